@@ -1,0 +1,16 @@
+#include "platform/Ansi.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+QString fromAnsi(const QByteArray &bytes)
+{
+    QStringDecoder decoder("windows-1252");
+    return decoder.decode(bytes);
+}
+
+QByteArray toAnsi(const QString &text)
+{
+    QStringEncoder encoder("windows-1252");
+    return encoder.encode(text);
+}

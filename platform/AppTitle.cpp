@@ -1,0 +1,39 @@
+#include "platform/AppTitle.h"
+
+#include <QCoreApplication>
+
+namespace {
+QString &programFileOverride()
+{
+    static QString path;
+    return path;
+}
+} // namespace
+
+QString programFilePath()
+{
+    if (!programFileOverride().isEmpty())
+        return programFileOverride();
+    return QCoreApplication::applicationFilePath();
+}
+
+void setProgramFilePathForTesting(const QString &path)
+{
+    programFileOverride() = path;
+}
+
+QString applicationTitleFromPath(const QString &path)
+{
+    QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        name.truncate(dot);
+    if (name.isEmpty())
+        return name;
+    return name.left(1) + name.mid(1).toLower();
+}
+
+QString applicationTitle()
+{
+    return applicationTitleFromPath(programFilePath());
+}

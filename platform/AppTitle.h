@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// The running program file; tests may stand in another name for it.
+QString programFilePath();
+void setProgramFilePathForTesting(const QString &path);
+
+// The file name without its folder, cut at its first full stop, every character after the
+// first in lower case: TALK2.NEW.EXE gives Talk2.
+QString applicationTitleFromPath(const QString &path);
+// The title of the running program: caption of the main window and of every message box.
+QString applicationTitle();

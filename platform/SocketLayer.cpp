@@ -1,0 +1,17 @@
+#include "platform/SocketLayer.h"
+
+namespace {
+int startupError = 0;
+}
+
+int socketLayerStartup()
+{
+    return startupError;
+}
+
+void socketLayerCleanup() {}
+
+void setSocketLayerStartupErrorForTesting(int code)
+{
+    startupError = code;
+}

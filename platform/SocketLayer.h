@@ -1,0 +1,7 @@
+#pragma once
+
+// Start and release of the host's socket library. On this system there is nothing to start,
+// so start-up succeeds; tests can make it fail with a given error code.
+int socketLayerStartup(); // 0 or the error code
+void socketLayerCleanup();
+void setSocketLayerStartupErrorForTesting(int code);

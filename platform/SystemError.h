@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+// The system's message for an error code, at most 256 characters, with trailing blanks,
+// control characters and full stops removed; empty when the system has no text for it.
+QString systemErrorText(int code);

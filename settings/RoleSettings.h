@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QtGlobal>
+
+// A colour as the settings and the windows keep it: 0x00BBGGRR for RGB colours; a non-zero
+// highest byte marks a system colour (0x800000nn is system colour number nn).
+using TColor = quint32;
+
+// Index of every per-role table: the main window's current role.
+enum RoleIndex : quint8 { ClientRole = 0, ServerRole = 1 };
+
+// The appearance of each role, kept for the whole run and stored in the settings file.
+struct RoleSettingsTables
+{
+    TColor BorderColor[2] = {0x000000, 0x008000};
+    qint32 BorderWidth[2] = {4, 4};
+    qint32 WindowWidth[2] = {600, 600};
+    qint32 WindowHeight[2] = {450, 450};
+    bool ShowPorts[2] = {false, false};
+};
+
+// The program-wide tables; they hold the start values until the settings file is read.
+RoleSettingsTables &RoleSettings();
+// Back to the start values; for tests that start several windows in one process.
+void resetRoleSettings();
+
+// The server's three view options, held in the ticks of their menu entries while running.
+struct ServerViewOptions
+{
+    bool ShowWrite = false;
+    bool Show_Read = false;
+    bool PageEnabled = false;
+};
