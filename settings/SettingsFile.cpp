@@ -1,0 +1,86 @@
+#include "settings/SettingsFile.h"
+#include "platform/ChatError.h"
+#include "platform/IntegerRule.h"
+#include "platform/ProfileFile.h"
+
+namespace {
+// Indexed by RoleIndex.
+const QString SectionNames[2] = {QStringLiteral("Client"), QStringLiteral("Server")};
+
+const QString BorderColorKey = QStringLiteral("BorderColor");
+const QString BorderWidthKey = QStringLiteral("BorderWidth");
+const QString WindowWidthKey = QStringLiteral("WindowWidth");
+const QString WindowHeightKey = QStringLiteral("WindowHeight");
+const QString ShowPortsKey = QStringLiteral("ShowPorts");
+const QString ShowWriteKey = QStringLiteral("ShowWrite");
+const QString ShowReadKey = QStringLiteral("Show_Read");
+const QString PageEnabledKey = QStringLiteral("PageEnabled");
+
+constexpr int MinColorDigits = 6;
+
+const QString &serverSection()
+{
+    return SectionNames[ServerRole];
+}
+
+void check(bool written, const QString &path)
+{
+    if (!written)
+        throw ChatError(QStringLiteral("Unable to write to %1").arg(path));
+}
+} // namespace
+
+QString ColorToHex(TColor color)
+{
+    return QStringLiteral("%1").arg(color, MinColorDigits, 16, QLatin1Char('0')).toUpper();
+}
+
+TColor HexToColor(const QString &text)
+{
+    qint32 value = 0;
+    if (!tryParseInteger(QLatin1Char('$') + text, value))
+        return 0;
+    return TColor(value);
+}
+
+void loadSettingsFile(const QString &path, RoleSettingsTables &settings, ServerViewOptions &view)
+{
+    if (path.isEmpty())
+        return;
+    const ProfileFile ini(path);
+    for (int role : {ClientRole, ServerRole}) {
+        const QString &section = SectionNames[role];
+        settings.BorderColor[role] = HexToColor(
+            ini.readString(section, BorderColorKey, ColorToHex(settings.BorderColor[role])));
+        settings.BorderWidth[role] =
+            ini.readInteger(section, BorderWidthKey, settings.BorderWidth[role]);
+        settings.WindowWidth[role] =
+            ini.readInteger(section, WindowWidthKey, settings.WindowWidth[role]);
+        settings.WindowHeight[role] =
+            ini.readInteger(section, WindowHeightKey, settings.WindowHeight[role]);
+        settings.ShowPorts[role] = ini.readBool(section, ShowPortsKey, settings.ShowPorts[role]);
+    }
+    view.ShowWrite = ini.readBool(serverSection(), ShowWriteKey, false);
+    view.Show_Read = ini.readBool(serverSection(), ShowReadKey, false);
+    view.PageEnabled = ini.readBool(serverSection(), PageEnabledKey, false);
+}
+
+void saveSettingsFile(const QString &path, const RoleSettingsTables &settings,
+                      const ServerViewOptions &view)
+{
+    if (path.isEmpty())
+        return;
+    ProfileFile ini(path);
+    for (int role : {ClientRole, ServerRole}) {
+        const QString &section = SectionNames[role];
+        check(ini.writeString(section, BorderColorKey, ColorToHex(settings.BorderColor[role])),
+              path);
+        check(ini.writeInteger(section, BorderWidthKey, settings.BorderWidth[role]), path);
+        check(ini.writeInteger(section, WindowWidthKey, settings.WindowWidth[role]), path);
+        check(ini.writeInteger(section, WindowHeightKey, settings.WindowHeight[role]), path);
+        check(ini.writeBool(section, ShowPortsKey, settings.ShowPorts[role]), path);
+    }
+    check(ini.writeBool(serverSection(), ShowWriteKey, view.ShowWrite), path);
+    check(ini.writeBool(serverSection(), ShowReadKey, view.Show_Read), path);
+    check(ini.writeBool(serverSection(), PageEnabledKey, view.PageEnabled), path);
+}

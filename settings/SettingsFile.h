@@ -1,0 +1,22 @@
+#pragma once
+
+#include "settings/RoleSettings.h"
+
+#include <QString>
+
+// The written form of a colour: upper-case hexadecimal without prefix, at least 6 digits
+// (000000 black, 8000000F a system colour).
+QString ColorToHex(TColor color);
+// A colour from its written form: the text with "$" in front through the integer rule;
+// 0 (black) when it does not parse.
+TColor HexToColor(const QString &text);
+
+// Reads Chat.ini into both roles' settings and the server's view options. Never fails: a key
+// that is absent keeps the current value (the view options become false), a value that does
+// not parse keeps it too, except a colour, which becomes black. An empty path reads nothing.
+void loadSettingsFile(const QString &path, RoleSettingsTables &settings, ServerViewOptions &view);
+// Writes the thirteen keys; throws ChatError "Unable to write to <path>" at the first key
+// that cannot be written, the keys before it keeping their new value. An empty path writes
+// nothing: the settings are only ever written beside the program.
+void saveSettingsFile(const QString &path, const RoleSettingsTables &settings,
+                      const ServerViewOptions &view);
