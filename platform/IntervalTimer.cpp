@@ -1,12 +1,12 @@
-#include "platform/Timer.h"
+#include "platform/IntervalTimer.h"
 
-Timer::Timer(int interval, QObject *parent) : QObject(parent), FInterval(interval)
+IntervalTimer::IntervalTimer(int interval, QObject *parent) : QObject(parent), FInterval(interval)
 {
     FTimer.setInterval(interval);
-    connect(&FTimer, &QTimer::timeout, this, &Timer::tick);
+    connect(&FTimer, &QTimer::timeout, this, &IntervalTimer::tick);
 }
 
-void Timer::setEnabled(bool on)
+void IntervalTimer::setEnabled(bool on)
 {
     if (on == FTimer.isActive())
         return;
@@ -16,7 +16,7 @@ void Timer::setEnabled(bool on)
         FTimer.stop();
 }
 
-void Timer::setInterval(int interval)
+void IntervalTimer::setInterval(int interval)
 {
     if (interval == FInterval)
         return;

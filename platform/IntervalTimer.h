@@ -5,11 +5,11 @@
 
 // A timer that keeps running undisturbed when it is switched on again, and restarts its
 // interval when the interval changes while it runs.
-class Timer : public QObject
+class IntervalTimer : public QObject
 {
     Q_OBJECT
 public:
-    explicit Timer(int interval, QObject *parent = nullptr);
+    explicit IntervalTimer(int interval, QObject *parent = nullptr);
     bool enabled() const { return FTimer.isActive(); }
     void setEnabled(bool on);
     int interval() const { return FInterval; }

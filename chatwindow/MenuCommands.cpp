@@ -1,0 +1,67 @@
+#include "chatwindow/ParlaneU.h"
+#include "platform/ClientSocket.h"
+#include "platform/MenuItem.h"
+#include "platform/ServerSocket.h"
+
+#include <QPlainTextEdit>
+
+void TFoChat::MeServerClick(QObject *)
+{
+    if (FServerMode == ServerRole)
+        return;
+    ClieSock->close();
+    SetServerMode(true);
+    MeListenClick(nullptr);
+}
+
+void TFoChat::MeClientClick(QObject *)
+{
+    if (FServerMode == ClientRole)
+        return;
+    ServSock->close();
+    SetServerMode(false);
+    MeDisconClick(nullptr);
+}
+
+void TFoChat::MePageEnClick(QObject *)
+{
+    if (FServerMode == ClientRole)
+        return;
+    setTicked(MePageEn, !ticked(MePageEn));
+    if (!ticked(MePageEn))
+        SetPageMode(false);
+    MePageDo->setVisible(FServerMode == ServerRole && ticked(MePageEn));
+    MePageDo->setEnabled(connectionCount() == 1);
+    ShowWritePanel(ticked(MePageEn) || ticked(MeViWrit));
+    ShowReadPanel(ticked(MePageEn) || ticked(MeViRead));
+}
+
+void TFoChat::MeViWritClick(QObject *)
+{
+    setTicked(MeViWrit, !ticked(MeViWrit));
+    ShowWritePanel(FServerMode == ClientRole || ticked(MeViWrit));
+}
+
+void TFoChat::MeViReadClick(QObject *)
+{
+    setTicked(MeViRead, !ticked(MeViRead));
+    ShowReadPanel(FServerMode == ClientRole || ticked(MeViRead));
+}
+
+void TFoChat::MeViPortClick(QObject *)
+{
+    setTicked(MeViPort, !ticked(MeViPort));
+    RoleSettings().ShowPorts[FServerMode] = ticked(MeViPort);
+    ArrangePanels();
+}
+
+void TFoChat::MeClearClick(QObject *)
+{
+    MoWrit->clear();
+    MoRead->clear();
+}
+
+void TFoChat::MeEndeClick(QObject *)
+{
+    close();
+}

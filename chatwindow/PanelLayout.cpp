@@ -1,0 +1,74 @@
+#include "chatwindow/ParlaneU.h"
+#include "platform/Panel.h"
+#include "platform/PanelStatusBar.h"
+#include "platform/SpeedButton.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QStyle>
+
+namespace {
+constexpr QMargins BorderMargins(8, 8, 8, 8);
+// As long as the widest client-list entry without and with port.
+const char *const WidthTemplates[2] = {"255.255.255.255", "255.255.255.255:00000"};
+} // namespace
+
+QRect InnerRect(const QWidget *panel, const QMargins &insets)
+{
+    return QRect(QPoint(insets.left(), insets.top()),
+                 QPoint(panel->width() - insets.right() - 1, panel->height() - insets.bottom() - 1));
+}
+
+void CenterLabel(const QWidget *panel, QLabel *label)
+{
+    const int cw = panel->width();
+    const int ch = panel->height();
+    const int lw = label->width();
+    const int lh = label->height();
+    label->setGeometry(QRect(QPoint((cw - lw) / 2, (ch - lh) / 2),
+                             QPoint((cw + lw) / 2 - 1, (ch + lh) / 2 - 1)));
+}
+
+void TFoChat::ArrangePanels()
+{
+    const int b = RoleSettings().BorderWidth[FServerMode];
+    const int h = b / 2;
+    const int g = b - h;
+    const QString widthTemplate =
+        QString::fromLatin1(WidthTemplates[RoleSettings().ShowPorts[FServerMode] ? 1 : 0]);
+    const int tw = QFontMetrics(ClientArea->font()).horizontalAdvance(widthTemplate);
+    const int sb = MoWrit->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, MoWrit);
+    const int clientHeight = ClientArea->height();
+
+    PaOben->setAlignedWidth(PaObenLi, BorderMargins.left() + h + 2);
+    PaMitt->setAlignedWidth(PaMittLi, tw + BorderMargins.left() + BorderMargins.right() + b + 10 + sb);
+    ClientArea->setAlignedHeight(PaMitt, (clientHeight - PaOben->height() - StatusBar->height()) / 2);
+
+    SpBuConnect->move(8, SpBuConnect->y());
+    SpBuListen->move(8, SpBuListen->y());
+    LaTitl->move(44, LaTitl->y());
+
+    PaClieOu->setGeometry(InnerRect(PaMittLi, QMargins(b, b, h, h)));
+    PaClieIn->setGeometry(InnerRect(PaClieOu, BorderMargins));
+    PaWritOu->setGeometry(InnerRect(PaMittRe, QMargins(g, b, b, h)));
+    PaWritIn->setGeometry(InnerRect(PaWritOu, BorderMargins));
+    PaReadOu->setGeometry(InnerRect(PaUntn, QMargins(b, g, b, b)));
+    QRect read = InnerRect(PaReadOu, BorderMargins);
+    if (FPageActive)
+        read.setLeft(read.left() + PaMittLi->width());
+    PaReadIn->setGeometry(read);
+
+    CenterLabel(PaWritOu, LaWritIn);
+    CenterLabel(PaReadOu, LaReadIn);
+}
+
+void TFoChat::FormResize(QObject *)
+{
+    FHandledSize = size();
+    if (FReady) {
+        RoleSettings().WindowWidth[FServerMode] = outerSize().width();
+        RoleSettings().WindowHeight[FServerMode] = outerSize().height();
+    }
+    ArrangePanels();
+}

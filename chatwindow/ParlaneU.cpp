@@ -1,0 +1,355 @@
+#include "chatwindow/ParlaneU.h"
+#include "platform/AppTitle.h"
+#include "platform/ClientSocket.h"
+#include "platform/HandlerGuard.h"
+#include "platform/IntervalTimer.h"
+#include "platform/MenuItem.h"
+#include "platform/Panel.h"
+#include "platform/PanelStatusBar.h"
+#include "platform/PostedMessage.h"
+#include "platform/ServerSocket.h"
+#include "platform/SpeedButton.h"
+#include "res/ChatAni.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QToolTip>
+
+namespace {
+constexpr QPoint DesignedPosition(423, 313);
+constexpr QSize DesignedSize(523, 431);
+constexpr QSize SmallestSize(450, 300);
+constexpr int ServerPort = 1024;
+constexpr int DesignedTimerInterval = 125;
+constexpr int StatusPanelWidth = 130;
+
+QFont pixelFont(const QString &family, int pixelSize, bool bold = false)
+{
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    font.setStyleStrategy(QFont::PreferDefault);
+    return font;
+}
+
+QFont windowFont()
+{
+    return pixelFont(QStringLiteral("Courier New"), 11);
+}
+
+QFont labelFont()
+{
+    return pixelFont(QStringLiteral("Arial"), 12);
+}
+
+Panel *newPanel(QWidget *parent)
+{
+    auto *panel = new Panel(parent);
+    return panel;
+}
+
+QLabel *newLabel(QWidget *parent, const QString &caption, const QFont &font)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setFont(font);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QPlainTextEdit *newMemo(QWidget *parent)
+{
+    auto *memo = new QPlainTextEdit(parent);
+    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo->setFrameStyle(QFrame::Box | QFrame::Plain);
+    memo->setLineWidth(1);
+    return memo;
+}
+} // namespace
+
+TFoChat::TFoChat(QWidget *parent) : QMainWindow(parent)
+{
+    createControls();
+    createMenu();
+    createSockets();
+    move(DesignedPosition);
+    setOuterSize(DesignedSize);
+    runHandler([this] { FormCreate(this); });
+}
+
+TFoChat::~TFoChat()
+{
+    if (!FDestroyed) {
+        FDestroyed = true;
+        runHandler([this] { FormDestroy(this); });
+    }
+}
+
+void TFoChat::createControls()
+{
+    const QColor buttonFace = palette().color(QPalette::Button);
+    const QColor windowColor = palette().color(QPalette::Base);
+
+    ClientArea = new Panel(this);
+    ClientArea->setColor(windowColor);
+    ClientArea->setBorderWidth(1);
+    ClientArea->setFont(windowFont());
+    setCentralWidget(ClientArea);
+    setMinimumSize(SmallestSize);
+
+    PaOben = newPanel(ClientArea);
+    PaOben->resize(PaOben->width(), 32);
+    PaMitt = newPanel(ClientArea);
+    StatusBar = new PanelStatusBar(ClientArea, StatusPanelWidth);
+    StatusBar->setFixedHeight(21);
+    StatusBar->setFont(QToolTip::font());
+    PaUntn = newPanel(ClientArea);
+    ClientArea->addAligned(PaOben, Align::Top);
+    ClientArea->addAligned(PaMitt, Align::Top);
+    ClientArea->addAligned(StatusBar, Align::Bottom);
+    ClientArea->addAligned(PaUntn, Align::Client);
+
+    // The top bar: spacer, the host's addresses, title and role button.
+    PaObenLi = newPanel(PaOben);
+    PaObenMi = newPanel(PaOben);
+    PaObenMi->resize(236, PaObenMi->height());
+    PaObenMi->setBevel(Panel::Bevel::Raised);
+    PaObenRe = newPanel(PaOben);
+    PaObenRe->setBevel(Panel::Bevel::Raised);
+    PaObenRe->setBorderWidth(1);
+    PaOben->addAligned(PaObenLi, Align::Left);
+    PaOben->addAligned(PaObenMi, Align::Left);
+    PaOben->addAligned(PaObenRe, Align::Client);
+
+    CoBxIPs = new QComboBox(PaObenMi);
+    CoBxIPs->setEditable(false);
+    CoBxIPs->setGeometry(2, 5, 137, 22);
+    setWidgetColor(CoBxIPs, windowColor);
+    LaIP = newLabel(PaObenMi, QStringLiteral("my IP-Address"), labelFont());
+    LaIP->move(146, 8);
+    LaIP->adjustSize();
+
+    LaTitl = newLabel(PaObenRe, QString(), pixelFont(QStringLiteral("Arial"), 24, true));
+    LaTitl->move(LaTitl->x(), 2);
+    SpBuListen = new SpeedButton(PaObenRe);
+    SpBuListen->setGeometry(0, 2, 27, 28);
+    SpBuListen->setToolTip(QStringLiteral("Listen as Server"));
+    SpBuConnect = new SpeedButton(PaObenRe);
+    SpBuConnect->setGeometry(0, 2, 27, 28);
+    SpBuConnect->setToolTip(QStringLiteral("Connect as Client"));
+    connect(SpBuListen, &SpeedButton::clicked, this, guarded([this] { SpBuListenClick(SpBuListen); }));
+    connect(SpBuConnect, &SpeedButton::clicked, this,
+            guarded([this] { SpBuConnectClick(SpBuConnect); }));
+
+    // The middle band: the client-list column and the write area.
+    PaMittLi = newPanel(PaMitt);
+    PaMittRe = newPanel(PaMitt);
+    PaMitt->addAligned(PaMittLi, Align::Left);
+    PaMitt->addAligned(PaMittRe, Align::Client);
+
+    PaClieOu = newPanel(PaMittLi);
+    PaClieIn = newPanel(PaClieOu);
+    LaClie = newLabel(PaClieIn, QStringLiteral("Clients at Server:"), labelFont());
+    LaClie->resize(LaClie->width(), 16);
+    LaServer = newLabel(PaClieIn, QString(), labelFont());
+    LaServer->resize(LaServer->width(), 20);
+    LiBxClie = new QListWidget(PaClieIn);
+    LiBxClie->setFocusPolicy(Qt::ClickFocus);
+    LiBxClie->setFrameStyle(QFrame::Box | QFrame::Plain);
+    setWidgetColor(LiBxClie, buttonFace);
+    PaClieIn->addAligned(LaClie, Align::Top);
+    PaClieIn->addAligned(LaServer, Align::Top);
+    PaClieIn->addAligned(LiBxClie, Align::Client);
+
+    PaWritOu = newPanel(PaMittRe);
+    LaWritIn = newLabel(PaWritOu, QString(), windowFont());
+    LaWritIn->setAlignment(Qt::AlignCenter);
+    PaWritIn = newPanel(PaWritOu);
+    LaWrit = newLabel(PaWritIn, QString(), labelFont());
+    LaWrit->resize(LaWrit->width(), 20);
+    MoWrit = newMemo(PaWritIn);
+    setWidgetColor(MoWrit, windowColor);
+    PaWritIn->addAligned(LaWrit, Align::Top);
+    PaWritIn->addAligned(MoWrit, Align::Client);
+    MoWrit->installEventFilter(this);
+    connect(MoWrit, &QPlainTextEdit::textChanged, this, guarded([this] { MoWritChange(MoWrit); }));
+
+    // The lower band: the read area.
+    PaReadOu = newPanel(PaUntn);
+    LaReadIn = newLabel(PaReadOu, QString(), windowFont());
+    LaReadIn->setAlignment(Qt::AlignCenter);
+    PaReadIn = newPanel(PaReadOu);
+    LaRead = newLabel(PaReadIn, QString(), labelFont());
+    LaRead->resize(LaRead->width(), 20);
+    MoRead = newMemo(PaReadIn);
+    MoRead->setReadOnly(true);
+    MoRead->setFocusPolicy(Qt::ClickFocus);
+    MoRead->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setWidgetColor(MoRead, buttonFace);
+    PaReadIn->addAligned(LaRead, Align::Top);
+    PaReadIn->addAligned(MoRead, Align::Client);
+
+    setTabOrder(CoBxIPs, MoWrit);
+    LaWritIn->hide();
+    LaReadIn->hide();
+
+    Timer = new IntervalTimer(DesignedTimerInterval, this);
+    Timer->setEnabled(true);
+    connect(Timer, &IntervalTimer::tick, this, guarded([this] { TimerTimer(Timer); }));
+}
+
+void TFoChat::createMenu()
+{
+    QMenuBar *bar = menuBar();
+    auto command = [this](QWidget *menu, const char *caption, void (TFoChat::*handler)(QObject *)) {
+        return addMenuItem(menu, QString::fromLatin1(caption),
+                           [this, handler] { (this->*handler)(nullptr); });
+    };
+
+    MeMode = bar->addMenu(QStringLiteral("&Mode"));
+    MeClient = command(MeMode, "&Client", &TFoChat::MeClientClick);
+    MeServer = command(MeMode, "&Server", &TFoChat::MeServerClick);
+    MePageEn = command(MeMode, "&Page Enabled", &TFoChat::MePageEnClick);
+    N2 = MeMode->addSeparator();
+    MeExit = command(MeMode, "&Exit", &TFoChat::MeEndeClick);
+    MeListen = command(bar, "&Listen", &TFoChat::MeListenClick);
+    MeShutDn = command(bar, "&ShutDown", &TFoChat::MeShutDnClick);
+    MeConnec = command(bar, "&Connect", &TFoChat::MeConnecClick);
+    MeDiscon = command(bar, "&Disconnect", &TFoChat::MeDisconClick);
+    MeClear = command(bar, "Clea&r", &TFoChat::MeClearClick);
+    MeView = bar->addMenu(QStringLiteral("&View"));
+    MeEinst = command(MeView, "&Border Options...", &TFoChat::MeEinstClick);
+    MeViPort = command(MeView, "&Show IP-Ports", &TFoChat::MeViPortClick);
+    N1 = MeView->addSeparator();
+    MeViWrit = command(MeView, "&Write To Clients", &TFoChat::MeViWritClick);
+    MeViRead = command(MeView, "&Read From Clients", &TFoChat::MeViReadClick);
+    MePageDo = command(bar, "&Page-On", &TFoChat::MePageDoClick);
+    MeHelp = bar->addMenu(QStringLiteral("&Help"));
+    MeAbout = command(MeHelp, "&About", &TFoChat::MeAboutClick);
+    MeHelp1 = command(MeHelp, "&Help", &TFoChat::MeHelp1Click);
+
+    // A separator first, last or after another among the visible entries is not shown.
+    MeMode->setSeparatorsCollapsible(true);
+    MeView->setSeparatorsCollapsible(true);
+}
+
+void TFoChat::createSockets()
+{
+    ServSock = new ServerSocket(this);
+    ServSock->setPort(ServerPort);
+    ServSock->onClientConnect = [this](SocketConnection *socket) { ServSockClientConnect(socket); };
+    ServSock->onAccept = [this](SocketConnection *socket) { ServSockAccept(socket); };
+    ServSock->onClientRead = [this](SocketConnection *socket) { ServSockClientRead(socket); };
+    ServSock->onClientDisconnect = [this](SocketConnection *socket) {
+        ServSockClientDisconnect(socket);
+    };
+    ServSock->onClientError = [this](SocketConnection *socket, SocketErrorEvent event, int &code) {
+        ServSockClientError(socket, event, code);
+    };
+
+    ClieSock = new ClientSocket(this);
+    ClieSock->setPort(ServerPort);
+    ClieSock->onLookup = [this](SocketConnection *socket) { ClieSockLookup(socket); };
+    ClieSock->onConnect = [this](SocketConnection *socket) { ClieSockConnect(socket); };
+    ClieSock->onDisconnect = [this](SocketConnection *socket) { ClieSockDisconnect(socket); };
+    ClieSock->onRead = [this](SocketConnection *socket) { ClieSockRead(socket); };
+    ClieSock->onError = [this](SocketConnection *socket, SocketErrorEvent event, int &code) {
+        ClieSockError(socket, event, code);
+    };
+}
+
+void TFoChat::FormCreate(QObject *)
+{
+    if (FillLocalAddresses())
+        FServerAddress = CoBxIPs->itemText(0);
+    const QString program = programFilePath();
+    FIniFileName = program.left(program.lastIndexOf(QLatin1Char('/')) + 1) +
+                   QStringLiteral("Chat.ini");
+    LoadSettings();
+    FPageWanted = false;
+    LaWritIn->setText(QStringLiteral("A server is usually mute.\nTo write Server-Messages,\n"
+                                     "select View / WriteToClients"));
+    LaWritIn->adjustSize();
+    LaReadIn->setText(QStringLiteral("A server is usually deaf.\nTo read Messages,\n"
+                                     "select View / ReadFromClients"));
+    LaReadIn->adjustSize();
+}
+
+void TFoChat::FormDestroy(QObject *)
+{
+    SaveSettings();
+    ServSock->close();
+    ClieSock->close();
+}
+
+void TFoChat::SetProgramKind(quint8 kind)
+{
+    FProgramKind = kind;
+    setWindowTitle(applicationTitle());
+    MeClient->setVisible(kind == SwitchableProgram);
+    MeServer->setVisible(kind == SwitchableProgram);
+    MePageEn->setVisible(kind != ClientOnlyProgram);
+    SetServerMode(kind == ServerOnlyProgram);
+    if (!FReady && kind == ServerOnlyProgram)
+        postMessage(this, WM_AUTOLISTEN);
+    FReady = true;
+}
+
+QString TFoChat::writeText() const
+{
+    return MoWrit->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+}
+
+int TFoChat::connectionCount() const
+{
+    return ServSock->connectionCount();
+}
+
+QSize TFoChat::outerSize() const
+{
+    return frameGeometry().size();
+}
+
+void TFoChat::setOuterSize(QSize size)
+{
+    const QSize frame = frameGeometry().size() - geometry().size();
+    resize(size.expandedTo(SmallestSize) - frame);
+}
+
+void TFoChat::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    // A size that the window has already been laid out for needs no second run.
+    if (size() != FHandledSize)
+        runHandler([this] { FormResize(this); });
+}
+
+void TFoChat::customEvent(QEvent *event)
+{
+    if (!PostedMessage::isPostedMessage(event))
+        return;
+    switch (static_cast<PostedMessage *>(event)->message()) {
+    case WM_REFRESHCLIENTS:
+        runHandler([this] { WMRefreshClients(); });
+        break;
+    case WM_AUTOLISTEN:
+        runHandler([this] { WMAutoListen(); });
+        break;
+    }
+}
+
+bool TFoChat::eventFilter(QObject *watched, QEvent *event)
+{
+    // The write area's key-down handler sees the key before the memo inserts anything, and
+    // never consumes it.
+    if (watched == MoWrit && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        runHandler([this, key] { MoWritKeyDown(key->key(), key->modifiers()); });
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,223 @@
+#pragma once
+
+#include "settings/RoleSettings.h"
+
+#include <QMainWindow>
+#include <QMargins>
+#include <QRect>
+#include <QString>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class ClientSocket;
+class IntervalTimer;
+class Panel;
+class PanelStatusBar;
+class ServerSocket;
+class SocketConnection;
+class SocketEndpoints;
+class SpeedButton;
+enum class SocketErrorEvent;
+
+// 0 client only, 1 server only, 2 switchable between client and server.
+enum ProgramKind : quint8 { ClientOnlyProgram = 0, ServerOnlyProgram = 1, SwitchableProgram = 2 };
+
+// Private window messages, posted to the main window and handled from its queue.
+constexpr int WM_USER = 0x0400;
+constexpr int WM_REFRESHCLIENTS = WM_USER + 400;
+constexpr int WM_AUTOLISTEN = WM_USER + 401;
+
+// The chat's main window: every control, both sockets, the timer and all chat state.
+class TFoChat : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TFoChat(QWidget *parent = nullptr);
+    ~TFoChat() override;
+
+    // Start-up and shut-down
+    void SetProgramKind(quint8 kind);
+
+    // Role and page state
+    void SetServerMode(bool server);
+    void SetPageMode(bool on);
+    void SetBorderColor(TColor color);
+    void ShowWritePanel(bool visible);
+    void ShowReadPanel(bool visible);
+    void SetStatusText(int index, const QString &text);
+    void SetStatus(const QString &first, const QString &second);
+    void MePageDoClick(QObject *sender);
+
+    // Panel layout
+    void ArrangePanels();
+    void FormResize(QObject *sender);
+
+    // Menu commands
+    void MeClientClick(QObject *sender);
+    void MeServerClick(QObject *sender);
+    void MePageEnClick(QObject *sender);
+    void MeEndeClick(QObject *sender);
+    void MeClearClick(QObject *sender);
+    void MeViPortClick(QObject *sender);
+    void MeViWritClick(QObject *sender);
+    void MeViReadClick(QObject *sender);
+
+    // Message entry
+    void MoWritKeyDown(int key, Qt::KeyboardModifiers shift);
+    void MoWritChange(QObject *sender);
+
+    // Server role
+    void SpBuListenClick(QObject *sender);
+    void MeListenClick(QObject *sender);
+    void MeShutDnClick(QObject *sender);
+    void WMAutoListen();
+    void WMRefreshClients();
+    void ServSockClientConnect(SocketConnection *socket);
+    void ServSockAccept(SocketConnection *socket);
+    void ServSockClientRead(SocketConnection *socket);
+    void ServSockClientDisconnect(SocketConnection *socket);
+    void ServSockClientError(SocketConnection *socket, SocketErrorEvent event, int &errorCode);
+    void DrawListenFrame(int x, int y);
+    void TimerTimer(QObject *sender);
+
+    // Client role
+    void MeConnecClick(QObject *sender);
+    void MeDisconClick(QObject *sender);
+    void SpBuConnectClick(QObject *sender);
+    void ConnectToServer();
+    void DisconnectFromServer();
+    void ClieSockLookup(SocketConnection *socket);
+    void ClieSockConnect(SocketConnection *socket);
+    void ClieSockDisconnect(SocketConnection *socket);
+    void ClieSockRead(SocketConnection *socket);
+    void ClieSockError(SocketConnection *socket, SocketErrorEvent event, int &errorCode);
+
+    // Endpoint texts and local addresses
+    QString LocalEndpointText(const SocketEndpoints &socket) const;
+    QString RemoteEndpointText(const SocketEndpoints &socket) const;
+    bool FillLocalAddresses();
+
+    // Settings
+    void LoadSettings();
+    void SaveSettings();
+    void MeEinstClick(QObject *sender);
+    void BorderWidthChange(QObject *sender);
+    void BorderColorClick(QObject *sender);
+
+    // Help menu
+    void MeAboutClick(QObject *sender);
+    void MeHelp1Click(QObject *sender);
+
+    // Read access to the private state, for the dialogs and for tests.
+    quint8 programKind() const { return FProgramKind; }
+    quint8 serverMode() const { return FServerMode; }
+    bool pageActive() const { return FPageActive; }
+    bool pageWanted() const { return FPageWanted; }
+    bool ready() const { return FReady; }
+    const QString &serverAddress() const { return FServerAddress; }
+    const QString &iniFileName() const { return FIniFileName; }
+    int aniFrame() const { return FAniFrame; }
+    // The write area's text as the protocol sees it, lines joined by CR LF.
+    QString writeText() const;
+    // The number of connections in the server socket's list.
+    int connectionCount() const;
+
+    // Controls, named as designed
+    Panel *ClientArea;
+    PanelStatusBar *StatusBar;
+    Panel *PaOben;
+    Panel *PaObenLi;
+    Panel *PaObenMi;
+    QComboBox *CoBxIPs;
+    QLabel *LaIP;
+    Panel *PaObenRe;
+    QLabel *LaTitl;
+    SpeedButton *SpBuListen;
+    SpeedButton *SpBuConnect;
+    Panel *PaMitt;
+    Panel *PaMittLi;
+    Panel *PaClieOu;
+    Panel *PaClieIn;
+    QLabel *LaClie;
+    QLabel *LaServer;
+    QListWidget *LiBxClie;
+    Panel *PaMittRe;
+    Panel *PaWritOu;
+    QLabel *LaWritIn;
+    Panel *PaWritIn;
+    QLabel *LaWrit;
+    QPlainTextEdit *MoWrit;
+    Panel *PaUntn;
+    Panel *PaReadOu;
+    QLabel *LaReadIn;
+    Panel *PaReadIn;
+    QLabel *LaRead;
+    QPlainTextEdit *MoRead;
+
+    ServerSocket *ServSock;
+    ClientSocket *ClieSock;
+    IntervalTimer *Timer;
+
+    QMenu *MeMode;
+    QAction *MeClient;
+    QAction *MeServer;
+    QAction *MePageEn;
+    QAction *N2;
+    QAction *MeExit;
+    QAction *MeListen;
+    QAction *MeShutDn;
+    QAction *MeConnec;
+    QAction *MeDiscon;
+    QAction *MeClear;
+    QMenu *MeView;
+    QAction *MeEinst;
+    QAction *MeViPort;
+    QAction *N1;
+    QAction *MeViWrit;
+    QAction *MeViRead;
+    QAction *MePageDo;
+    QMenu *MeHelp;
+    QAction *MeAbout;
+    QAction *MeHelp1;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void customEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createControls();
+    void createMenu();
+    void createSockets();
+    void FormCreate(QObject *sender);
+    // Shared steps of message handling.
+    void ShowPage(const QByteArray &page);
+    void AppendReadLine(const QByteArray &line);
+    void HandleServerMessage(SocketConnection *sender, const QByteArray &message);
+    void HandleClientMessage(QByteArray message);
+    QPoint messageBoxPlace() const;
+    void FormDestroy(QObject *sender);
+    // Outer size of the window, the frame included.
+    QSize outerSize() const;
+    void setOuterSize(QSize size);
+
+    quint8 FProgramKind = 0;
+    quint8 FServerMode = ClientRole;
+    bool FPageActive = false;
+    bool FPageWanted = false;
+    bool FReady = false;
+    QString FServerAddress;
+    QString FIniFileName;
+    int FAniFrame = 0;
+    bool FDestroyed = false;
+    QSize FHandledSize;
+};
+
+// The rectangle inside a panel's client area that leaves the four insets free.
+QRect InnerRect(const QWidget *panel, const QMargins &insets);
+// Centres a label in a panel's client area, keeping the label's size.
+void CenterLabel(const QWidget *panel, QLabel *label);

@@ -1,0 +1,118 @@
+#include "chatwindow/ParlaneU.h"
+#include "net/WireProtocol.h"
+#include "platform/Colors.h"
+#include "platform/IntervalTimer.h"
+#include "platform/MenuItem.h"
+#include "platform/Panel.h"
+#include "platform/PanelStatusBar.h"
+#include "platform/ServerSocket.h"
+#include "platform/SpeedButton.h"
+
+#include <QLabel>
+
+namespace {
+// Indexed by page mode * 2 + role.
+const char *const TitleCaptions[4] = {"Chat-Client", "Chat-Server", "Page-Client", "Page-Server"};
+const char *const WriteCaptions[4] = {"Write Line to other Clients:",
+                                      "Write Server-Line to all Clients:", "Write Page to Server",
+                                      "Write Page to Client:"};
+const char *const ReadCaptions[4] = {"Read Lines from all Clients:", "Read Lines from all Clients:",
+                                     "Read Page from Server:", "Read Page from Client:"};
+constexpr int ServerTimerInterval = 125;
+constexpr int ClientTimerInterval = 1000;
+} // namespace
+
+void TFoChat::SetServerMode(bool server)
+{
+    const int r = server ? ServerRole : ClientRole;
+    FServerMode = r;
+    SetBorderColor(RoleSettings().BorderColor[r]);
+    setOuterSize(QSize(RoleSettings().WindowWidth[r], RoleSettings().WindowHeight[r]));
+    FormResize(this);
+    SpBuConnect->setVisible(!server);
+    SpBuListen->setVisible(server);
+    Timer->setEnabled(server);
+    Timer->setInterval(server ? ServerTimerInterval : ClientTimerInterval);
+    setTicked(MeClient, !server);
+    setTicked(MeServer, server);
+    MeConnec->setVisible(!server);
+    MeDiscon->setVisible(!server);
+    MeListen->setVisible(server);
+    MeShutDn->setVisible(server);
+    MeDiscon->setEnabled(false);
+    N1->setVisible(server);
+    MeViWrit->setVisible(server);
+    MeViRead->setVisible(server);
+    setTicked(MeViPort, RoleSettings().ShowPorts[r]);
+    MePageEn->setEnabled(server);
+    MePageDo->setVisible(server && ticked(MePageEn));
+    MePageDo->setEnabled(connectionCount() == 1);
+    SetPageMode(false);
+}
+
+void TFoChat::SetPageMode(bool on)
+{
+    FPageActive = on;
+    if (FServerMode == ServerRole) {
+        FPageActive = on && FPageWanted && connectionCount() == 1;
+        ShowWritePanel(FPageActive || ticked(MeViWrit));
+        ShowReadPanel(FPageActive || ticked(MeViRead));
+        MePageDo->setText(FPageActive ? QStringLiteral("&Page-Off") : QStringLiteral("&Page-On"));
+        for (int i = 0; i < ServSock->connectionCount(); ++i) {
+            SocketConnection *connection = ServSock->connection(i);
+            if (connection->connected())
+                connection->sendText(PageMarkers[FPageActive]);
+        }
+    } else {
+        ShowWritePanel(true);
+        ShowReadPanel(true);
+    }
+    const int i = (FPageActive ? 2 : 0) + FServerMode;
+    LaTitl->setText(QString::fromLatin1(TitleCaptions[i]));
+    LaTitl->adjustSize();
+    LaWrit->setText(QString::fromLatin1(WriteCaptions[i]));
+    LaRead->setText(QString::fromLatin1(ReadCaptions[i]));
+    ArrangePanels();
+}
+
+void TFoChat::SetBorderColor(TColor color)
+{
+    RoleSettings().BorderColor[FServerMode] = color;
+    const QColor shown = colorFromTColor(color);
+    QPalette palette = LaTitl->palette();
+    palette.setColor(QPalette::WindowText, shown);
+    LaTitl->setPalette(palette);
+    PaMittLi->setColor(shown);
+    PaMittRe->setColor(shown);
+    PaUntn->setColor(shown);
+}
+
+void TFoChat::ShowWritePanel(bool visible)
+{
+    PaWritIn->setVisible(visible);
+    LaWritIn->setVisible(!visible);
+}
+
+void TFoChat::ShowReadPanel(bool visible)
+{
+    PaReadIn->setVisible(visible);
+    LaReadIn->setVisible(!visible);
+}
+
+void TFoChat::SetStatusText(int index, const QString &text)
+{
+    StatusBar->setPanelText(index, QLatin1Char(' ') + text);
+}
+
+void TFoChat::SetStatus(const QString &first, const QString &second)
+{
+    SetStatusText(0, first);
+    SetStatusText(1, second);
+}
+
+void TFoChat::MePageDoClick(QObject *)
+{
+    FPageWanted = !FPageWanted;
+    SetPageMode(FPageWanted);
+    SetStatus(QString(), QStringLiteral("Page"));
+}

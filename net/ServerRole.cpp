@@ -1,0 +1,146 @@
+#include "chatwindow/ParlaneU.h"
+#include "net/CommaText.h"
+#include "net/ConnectionList.h"
+#include "net/WireProtocol.h"
+#include "platform/Ansi.h"
+#include "platform/ChatError.h"
+#include "platform/IntervalTimer.h"
+#include "platform/MessageBoxes.h"
+#include "platform/PanelStatusBar.h"
+#include "platform/PostedMessage.h"
+#include "platform/ServerSocket.h"
+#include "platform/SpeedButton.h"
+#include "platform/SystemError.h"
+#include "res/ChatAni.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+
+namespace {
+// The idle picture: one pixel right of and below the corner of the strip's second cell.
+constexpr QPoint IdleFrame(25, 1);
+} // namespace
+
+void TFoChat::SpBuListenClick(QObject *)
+{
+    const bool down = SpBuListen->down();
+    MeListen->setEnabled(!down);
+    Timer->setEnabled(down);
+    if (!Timer->enabled())
+        DrawListenFrame(IdleFrame.x(), IdleFrame.y());
+    MeShutDn->setEnabled(down);
+    if (down) {
+        try {
+            ServSock->open();
+        } catch (const ESocketError &) {
+            // Not listening: the button, its menu twins and the animation say so at once.
+            SpBuListen->setDown(false);
+            SpBuListenClick(nullptr);
+            throw;
+        }
+        SetStatus(QStringLiteral("Listening for Clients ..."), QString());
+        if (!PaWritIn->isHidden())
+            MoWrit->setFocus();
+    } else {
+        ServSock->close();
+        SetStatus(QString(), QString());
+        LiBxClie->clear();
+    }
+}
+
+void TFoChat::MeListenClick(QObject *sender)
+{
+    SpBuListen->setDown(true);
+    SpBuListenClick(sender);
+}
+
+void TFoChat::MeShutDnClick(QObject *sender)
+{
+    SpBuListen->setDown(false);
+    SpBuListenClick(sender);
+}
+
+void TFoChat::WMAutoListen()
+{
+    MeListenClick(nullptr);
+}
+
+void TFoChat::ServSockClientConnect(SocketConnection *socket)
+{
+    MePageDo->setEnabled(ServSock->connectionCount() == 1);
+    socket->sendText(PageMarkers[FPageActive]);
+}
+
+void TFoChat::ServSockAccept(SocketConnection *socket)
+{
+    SetStatusText(1, QStringLiteral("Server is new connected to Client: ") + socket->remoteAddress());
+    LaServer->setText(LocalEndpointText(*socket));
+    postMessage(this, WM_REFRESHCLIENTS);
+}
+
+void TFoChat::WMRefreshClients()
+{
+    LiBxClie->clear();
+    QList<QByteArray> entries;
+    for (int i = 0; i < ServSock->connectionCount(); ++i) {
+        SocketConnection *connection = ServSock->connection(i);
+        if (!connection->connected())
+            continue;
+        entries.append(RemoteEndpointText(*connection).toLatin1());
+        LiBxClie->addItem(fromAnsi(entries.back()));
+    }
+    if (LiBxClie->count() != 1 && FPageWanted)
+        MePageDoClick(nullptr);
+    const QByteArray list = CommListMarker + writeCommaText(entries);
+    for (const QPointer<SocketConnection> &connection : connectionSnapshot(*ServSock)) {
+        if (connection && connection->connected())
+            connection->sendText(list);
+    }
+    if (LiBxClie->count() == 0)
+        LaServer->clear();
+    MePageDo->setEnabled(LiBxClie->count() == 1);
+}
+
+void TFoChat::ServSockClientRead(SocketConnection *socket)
+{
+    HandleServerMessage(socket, socket->receiveText());
+}
+
+void TFoChat::ServSockClientDisconnect(SocketConnection *socket)
+{
+    SetStatusText(1, QStringLiteral("Server is disconnected from Client: ") +
+                         socket->remoteAddress());
+    postMessage(this, WM_REFRESHCLIENTS);
+}
+
+void TFoChat::ServSockClientError(SocketConnection *socket, SocketErrorEvent, int &errorCode)
+{
+    SetStatusText(1, QStringLiteral("Server-Error connecting to Client: ") +
+                         socket->remoteAddress());
+    showMessageBoxAt(systemErrorText(errorCode), messageBoxPlace());
+    errorCode = 0;
+}
+
+void TFoChat::DrawListenFrame(int x, int y)
+{
+    SpBuListen->setFace(copyStripArea(x, y));
+}
+
+void TFoChat::TimerTimer(QObject *)
+{
+    if (FServerMode == ServerRole) {
+        FAniFrame = (FAniFrame + 1) % AniCellCount;
+        DrawListenFrame(FAniFrame * AniCellSize, 0);
+        return;
+    }
+    // The client's watchdog: no connection within its interval.
+    Timer->setEnabled(false);
+    showMessageBoxAt(QStringLiteral("Nicht verbunden"), messageBoxPlace());
+}
+
+QPoint TFoChat::messageBoxPlace() const
+{
+    const QRect window = frameGeometry();
+    return QPoint(window.left() + 10, window.top() + window.height() / 4);
+}

@@ -1,0 +1,29 @@
+#include "platform/MenuItem.h"
+#include "platform/HandlerGuard.h"
+
+#include <QWidget>
+
+QAction *addMenuItem(QWidget *menu, const QString &caption, std::function<void()> handler)
+{
+    auto *item = new QAction(caption, menu);
+    menu->addAction(item);
+    QObject::connect(item, &QAction::triggered, item, [item, handler](bool checked) {
+        // Qt flips a checkable entry before it reports the click: put the tick back.
+        if (item->isCheckable())
+            item->setChecked(!checked);
+        runHandler(handler);
+    });
+    return item;
+}
+
+void setTicked(QAction *item, bool on)
+{
+    // Only a ticked entry is checkable, so an unticked one shows no empty box.
+    item->setCheckable(on);
+    item->setChecked(on);
+}
+
+bool ticked(const QAction *item)
+{
+    return item->isCheckable() && item->isChecked();
+}

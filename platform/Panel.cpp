@@ -1,0 +1,135 @@
+#include "platform/Panel.h"
+
+#include <QPainter>
+
+void setWidgetColor(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, color);
+    palette.setColor(QPalette::Base, color);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+Panel::Panel(QWidget *parent) : QWidget(parent)
+{
+    setColor(palette().color(QPalette::Button));
+}
+
+void Panel::setColor(const QColor &color)
+{
+    setWidgetColor(this, color);
+}
+
+QColor Panel::color() const
+{
+    return palette().color(QPalette::Window);
+}
+
+void Panel::setBevel(Bevel outer, Bevel inner)
+{
+    FOuter = outer;
+    FInner = inner;
+    realign();
+    update();
+}
+
+void Panel::setBorderWidth(int width)
+{
+    FBorderWidth = width;
+    realign();
+}
+
+int Panel::bevelWidth() const
+{
+    return (FOuter != Bevel::None ? 1 : 0) + (FInner != Bevel::None ? 1 : 0);
+}
+
+QRect Panel::clientRect() const
+{
+    const int inset = bevelWidth() + FBorderWidth;
+    return rect().adjusted(inset, inset, -inset, -inset);
+}
+
+void Panel::addAligned(QWidget *child, Align align)
+{
+    FAligned.append({child, align});
+    realign();
+}
+
+void Panel::setAlignedWidth(QWidget *child, int width)
+{
+    child->resize(width, child->height());
+    realign();
+}
+
+void Panel::setAlignedHeight(QWidget *child, int height)
+{
+    child->resize(child->width(), height);
+    realign();
+}
+
+void Panel::realign()
+{
+    QRect free = clientRect();
+    const Align order[] = {Align::Top, Align::Bottom, Align::Left, Align::Right, Align::Client};
+    for (Align pass : order) {
+        for (const auto &[child, align] : std::as_const(FAligned)) {
+            if (align != pass || child->isHidden())
+                continue;
+            switch (align) {
+            case Align::Top:
+                child->setGeometry(free.left(), free.top(), free.width(), child->height());
+                free.setTop(free.top() + child->height());
+                break;
+            case Align::Bottom:
+                child->setGeometry(free.left(), free.bottom() + 1 - child->height(),
+                                   free.width(), child->height());
+                free.setBottom(free.bottom() - child->height());
+                break;
+            case Align::Left:
+                child->setGeometry(free.left(), free.top(), child->width(), free.height());
+                free.setLeft(free.left() + child->width());
+                break;
+            case Align::Right:
+                child->setGeometry(free.right() + 1 - child->width(), free.top(), child->width(),
+                                   free.height());
+                free.setRight(free.right() - child->width());
+                break;
+            case Align::Client:
+                child->setGeometry(free);
+                break;
+            case Align::None:
+                break;
+            }
+        }
+    }
+}
+
+void Panel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    realign();
+}
+
+void Panel::paintEvent(QPaintEvent *)
+{
+    if (bevelWidth() == 0)
+        return;
+    QPainter painter(this);
+    const QColor light = palette().color(QPalette::Light);
+    const QColor dark = palette().color(QPalette::Dark);
+    QRect box = rect().adjusted(0, 0, -1, -1);
+    for (Bevel bevel : {FOuter, FInner}) {
+        if (bevel == Bevel::None)
+            continue;
+        const bool raised = bevel == Bevel::Raised;
+        painter.setPen(raised ? light : dark);
+        painter.drawLine(box.topLeft(), box.topRight());
+        painter.drawLine(box.topLeft(), box.bottomLeft());
+        painter.setPen(raised ? dark : light);
+        painter.drawLine(box.bottomLeft(), box.bottomRight());
+        painter.drawLine(box.topRight(), box.bottomRight());
+        box.adjust(1, 1, -1, -1);
+    }
+}

@@ -1,0 +1,100 @@
+#include "platform/SpeedButton.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+enum GlyphCell { CellUp = 0, CellDisabled = 1, CellHeld = 2, CellDown = 3 };
+constexpr QPoint FaceOrigin(2, 2);
+} // namespace
+
+SpeedButton::SpeedButton(QWidget *parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void SpeedButton::setGlyph(const QPixmap &strip, int cellCount)
+{
+    FGlyph = strip;
+    FCellCount = qMax(1, cellCount);
+    update();
+}
+
+void SpeedButton::setDown(bool down)
+{
+    if (down == FDown)
+        return;
+    FDown = down;
+    update();
+}
+
+void SpeedButton::setFace(const QImage &picture)
+{
+    FFace = picture;
+    update();
+}
+
+int SpeedButton::shownCell() const
+{
+    int cell = CellUp;
+    if (!isEnabled())
+        cell = CellDisabled;
+    else if (FHeld && !FDown)
+        cell = CellHeld;
+    else if (FDown)
+        cell = CellDown;
+    return cell < FCellCount ? cell : CellUp;
+}
+
+void SpeedButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const bool sunken = FDown || FHeld;
+    const QRect box = rect().adjusted(0, 0, -1, -1);
+    const QColor light = palette().color(QPalette::Light);
+    const QColor dark = palette().color(QPalette::Dark);
+    painter.setPen(sunken ? dark : light);
+    painter.drawLine(box.topLeft(), box.topRight());
+    painter.drawLine(box.topLeft(), box.bottomLeft());
+    painter.setPen(sunken ? light : dark);
+    painter.drawLine(box.bottomLeft(), box.bottomRight());
+    painter.drawLine(box.topRight(), box.bottomRight());
+
+    if (!FGlyph.isNull()) {
+        const int cellWidth = FGlyph.width() / FCellCount;
+        const QRect source(shownCell() * cellWidth, 0, cellWidth, FGlyph.height());
+        QPoint origin((width() - cellWidth) / 2, (height() - FGlyph.height()) / 2);
+        if (sunken)
+            origin += QPoint(1, 1);
+        painter.drawPixmap(origin, FGlyph, source);
+    }
+    if (!FFace.isNull())
+        painter.drawImage(FaceOrigin, FFace);
+}
+
+void SpeedButton::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    FHeld = true;
+    update();
+}
+
+void SpeedButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !FHeld)
+        return;
+    FHeld = false;
+    update();
+    if (!rect().contains(event->position().toPoint()))
+        return;
+    FDown = !FDown;
+    emit clicked();
+}
+
+void SpeedButton::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::EnabledChange)
+        update();
+    QWidget::changeEvent(event);
+}

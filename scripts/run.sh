@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds the chat programs and starts one: Fendrake unless another is named (Fendrake,
+# Ombrelin or Tarquand). Without a display it starts the Tarquand server headless.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+program="${1:-Fendrake}"
+case "$program" in
+    Fendrake | Ombrelin | Tarquand) ;;
+    *) echo "Unknown program '$program': choose Fendrake, Ombrelin or Tarquand." >&2; exit 2 ;;
+esac
+
+scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCHAT_TESTS=OFF -DCHAT_BENCH=OFF >/dev/null
+cmake --build build -j"$(nproc)"
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "No display is available, so $program cannot show its window."
+    echo "Starting the chat server Tarquand headless instead (Qt offscreen platform)."
+    echo "Clients connect to one of these addresses on port 1024:"
+    for address in $(hostname -I 2>/dev/null) ; do
+        case "$address" in *:*) ;; *) echo "    $address" ;; esac
+    done
+    echo "Press Ctrl+C to stop the server."
+    cd build && exec env QT_QPA_PLATFORM=offscreen ./Tarquand
+fi
+cd build && exec "./$program"
