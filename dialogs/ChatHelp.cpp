@@ -1,0 +1,84 @@
+#include "dialogs/ChatHelp.h"
+#include "platform/Ansi.h"
+#include "platform/ChatError.h"
+#include "platform/DialogFont.h"
+#include "platform/HandlerGuard.h"
+#include "platform/Panel.h"
+
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <algorithm>
+
+namespace {
+const char *const HelpFileName = "ChatHelp.txt";
+// A help text is a few pages; a file beyond this is shown up to this size.
+constexpr qint64 MaxHelpBytes = 1024 * 1024;
+// The strip at the bottom where the buttons stand.
+constexpr int ButtonStripHeight = 40;
+} // namespace
+
+QString helpTextFromBytes(const QByteArray &bytes)
+{
+    QString text = fromAnsi(bytes);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+TDlgHelp::TDlgHelp(QWidget *owner) : ModalForm(owner)
+{
+    setWindowTitle(QStringLiteral("Dialog"));
+    setFont(defaultDialogFont());
+    setPosition(FormPosition::ScreenCenter);
+
+    OKBtn = new QPushButton(QStringLiteral("OK"), this);
+    OKBtn->setGeometry(143, 240, 75, 25);
+    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelBtn->setGeometry(227, 240, 75, 25);
+    Panel1 = new Panel(this);
+    Panel1->setBevel(Panel::Bevel::Raised);
+    Memo1 = new QPlainTextEdit(Panel1);
+    Memo1->setReadOnly(true);
+    Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QFont memoFont(QStringLiteral("Courier New"));
+    memoFont.setPixelSize(11);
+    Memo1->setFont(memoFont);
+    Memo1->setPlainText(QStringLiteral("Memo1"));
+    Panel1->addAligned(Memo1, Align::Client);
+
+    setDefaultButton(OKBtn);
+    setModalResult(OKBtn, ModalOK);
+    setCancelButton(CancelBtn);
+    setModalResult(CancelBtn, ModalCancel);
+    OKBtn->setFocus();
+
+    resize(520, 298);
+    FormResize();
+    runHandler([this] { FormCreate(); });
+}
+
+void TDlgHelp::FormCreate()
+{
+    QFile file(QString::fromLatin1(HelpFileName));
+    if (!file.open(QIODevice::ReadOnly))
+        throw ChatError(QStringLiteral("Cannot open file %1").arg(QLatin1String(HelpFileName)));
+    const QByteArray bytes = file.read(MaxHelpBytes);
+    if (file.error() != QFileDevice::NoError)
+        throw ChatError(QStringLiteral("Stream read error"));
+    Memo1->setPlainText(helpTextFromBytes(bytes));
+}
+
+void TDlgHelp::FormResize()
+{
+    Panel1->setGeometry(0, 0, width(), std::max(0, height() - ButtonStripHeight));
+}
+
+void TDlgHelp::resizeEvent(QResizeEvent *event)
+{
+    ModalForm::resizeEvent(event);
+    FormResize();
+}

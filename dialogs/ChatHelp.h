@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/ModalForm.h"
+
+class Panel;
+class QPlainTextEdit;
+class QPushButton;
+
+// The help window: shows the text file ChatHelp.txt of the current directory, read at each
+// creation. A file that cannot be opened is reported in the error box and the text box keeps
+// its starting text "Memo1".
+class TDlgHelp : public ModalForm
+{
+    Q_OBJECT
+public:
+    explicit TDlgHelp(QWidget *owner = nullptr);
+
+    QPushButton *OKBtn;
+    QPushButton *CancelBtn;
+    Panel *Panel1;
+    QPlainTextEdit *Memo1;
+
+    void FormCreate();
+    void FormResize();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+};
+
+// The lines of an ANSI text, its CR LF, CR and LF line ends alike, joined by "\n".
+QString helpTextFromBytes(const QByteArray &bytes);

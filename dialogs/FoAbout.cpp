@@ -1,0 +1,110 @@
+#include "dialogs/FoAbout.h"
+#include "platform/Ansi.h"
+#include "platform/AppTitle.h"
+#include "platform/DialogFont.h"
+#include "platform/IntervalTimer.h"
+#include "platform/Panel.h"
+#include "res/ChatAni.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+namespace {
+// In the ANSI code page, with a carriage return between the lines; indexed by ProgramKind.
+const char *const CommentTexts[] = {
+    "\"Ombrelin.exe\" ist ein Chat-Client\r"
+    "f\xFC"
+    "r den Chat-Server \"Tarquand.exe\".\r"
+    "(Zum Einsatz im Informatikunterricht)",
+    "\"Tarquand.exe\" ist der Chat-Server\r"
+    "f\xFC"
+    "r die Chat-Clienten \"Ombrelin.exe\".\r"
+    "(Zum Einsatz im Informatikunterricht)",
+    "\"Fendrake.exe\" ist als Chat-Client\r"
+    "und als Chat-Server umschaltbar.\r"
+    "(Zum Einsatz im Informatikunterricht)",
+};
+constexpr int CommentCount = sizeof(CommentTexts) / sizeof(CommentTexts[0]);
+
+const char *const AuthorText = "Informatik-Team";
+const char *const ContactText = "Lehrerzimmer, Raum 1";
+const char *const VersionText = "1.0";
+constexpr int FrameInterval = 125;
+
+QLabel *makeLabel(const QString &text, int left, int top, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+} // namespace
+
+QString aboutComment(int programKind)
+{
+    if (programKind < 0 || programKind >= CommentCount)
+        return QString();
+    // A label breaks its lines at "\n" only.
+    return fromAnsi(CommentTexts[programKind]).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+
+TAboutBox::TAboutBox(int programKind, QWidget *owner) : ModalForm(owner)
+{
+    setFixedDialogBorder(298, 211);
+    setWindowTitle(QStringLiteral("About"));
+    setFont(defaultDialogFont());
+    setPosition(FormPosition::ScreenCenter);
+
+    Panel1 = new Panel(this);
+    Panel1->setGeometry(8, 8, 283, 161);
+    Panel1->setBevel(Panel::Bevel::Lowered, Panel::Bevel::Raised);
+    ProgramIcon = new QLabel(Panel1);
+    ProgramIcon->setGeometry(28, 20, AniCellSize, AniCellSize);
+    ProgramIcon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ProgramIcon->setPixmap(aboutPicture());
+    ProductName = makeLabel(QStringLiteral("Programm:"), 84, 12, Panel1);
+    Version = makeLabel(QStringLiteral("Version:"), 84, 32, Panel1);
+    Copyright = makeLabel(QStringLiteral("Copyright:"), 16, 64, Panel1);
+    Comments = makeLabel(QStringLiteral("Comments:"), 16, 108, Panel1);
+    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    OKButton->setGeometry(111, 176, 75, 25);
+    LaProg = makeLabel(applicationTitle(), 156, 12, Panel1);
+    LaVers = makeLabel(QString::fromLatin1(VersionText), 156, 32, Panel1);
+    LaComm = new QLabel(aboutComment(programKind), Panel1);
+    LaComm->setTextFormat(Qt::PlainText);
+    LaComm->setWordWrap(true);
+    LaComm->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    LaComm->setGeometry(84, 108, 189, 45);
+    Label1 = makeLabel(QString::fromLatin1(AuthorText), 84, 64, Panel1);
+    Timer1 = new IntervalTimer(FrameInterval, this);
+    connect(Timer1, &IntervalTimer::tick, this, &TAboutBox::Timer1Timer);
+    Label2 = makeLabel(QString::fromLatin1(ContactText), 84, 80, Panel1);
+
+    setDefaultButton(OKButton);
+    setModalResult(OKButton, ModalOK);
+    OKButton->setFocus();
+    FormCreate();
+}
+
+void TAboutBox::FormCreate()
+{
+    Timer1->setEnabled(true);
+}
+
+void TAboutBox::Timer1Timer()
+{
+    FFrame = (FFrame + 1) % AniCellCount;
+    QImage shown = picture();
+    QPainter painter(&shown);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(0, 0, copyStripArea(AniCellSize * FFrame, 0));
+    painter.end();
+    ProgramIcon->setPixmap(QPixmap::fromImage(shown));
+}
+
+QImage TAboutBox::picture() const
+{
+    return ProgramIcon->pixmap().toImage();
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/ModalForm.h"
+
+#include <QImage>
+
+class IntervalTimer;
+class Panel;
+class QLabel;
+class QPushButton;
+
+// The About box: program name, version, author, contact, a comment on the programs of the
+// system for the running ProgramKind, and the ear of the activity strip with its waves
+// running. OK (or Enter) and the close box close it; Esc does nothing.
+class TAboutBox : public ModalForm
+{
+    Q_OBJECT
+public:
+    // programKind: 0 client only, 1 server only, 2 switchable.
+    explicit TAboutBox(int programKind, QWidget *owner = nullptr);
+
+    Panel *Panel1;
+    QLabel *ProgramIcon;
+    QLabel *ProductName;
+    QLabel *Version;
+    QLabel *Copyright;
+    QLabel *Comments;
+    QPushButton *OKButton;
+    QLabel *LaProg;
+    QLabel *LaVers;
+    QLabel *LaComm;
+    QLabel *Label1;
+    IntervalTimer *Timer1;
+    QLabel *Label2;
+
+    void FormCreate();
+    // Shows the next cell of the strip.
+    void Timer1Timer();
+
+    int frame() const { return FFrame; }
+    QImage picture() const;
+
+private:
+    int FFrame = 0;
+};
+
+// The comment of the About box for a ProgramKind, lines separated by "\n"; empty for a kind
+// that does not exist.
+QString aboutComment(int programKind);

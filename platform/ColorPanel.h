@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/Colors.h"
+#include "platform/Panel.h"
+
+// A panel with a raised 1-pixel bevel that shows a colour and reports clicks of the left
+// mouse button (pressed and released on it).
+class ColorPanel : public Panel
+{
+    Q_OBJECT
+public:
+    explicit ColorPanel(QWidget *parent = nullptr);
+
+    // The colour as given, a system colour included; shown in its current palette value.
+    TColor color() const { return FColor; }
+    void setColor(TColor color);
+
+signals:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    TColor FColor = 0;
+    bool FPressed = false;
+};

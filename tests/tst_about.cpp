@@ -1,0 +1,153 @@
+#include "dialogs/FoAbout.h"
+#include "platform/AppTitle.h"
+#include "platform/IntervalTimer.h"
+#include "res/ChatAni.h"
+#include "support/ModalDriver.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+QImage comparable(const QImage &image)
+{
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+QImage startingPicture()
+{
+    return comparable(aboutPicture().toImage());
+}
+} // namespace
+
+class AboutTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+    void texts_data();
+    void texts();
+    void titleFollowsProgramFile();
+    void framesFollowOneAnother();
+    void timerRunsFromCreation();
+    void escLeavesItOpen();
+    void closeBoxCloses();
+    void eachOpeningStartsAfresh();
+};
+
+void AboutTest::initTestCase()
+{
+    ChatAniStart();
+}
+
+void AboutTest::cleanupTestCase()
+{
+    ChatAniEnd();
+}
+
+void AboutTest::cleanup()
+{
+    setProgramFilePathForTesting(QString());
+}
+
+void AboutTest::texts_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("comment");
+    QTest::newRow("client only") << 0
+                                 << QStringLiteral("\"Ombrelin.exe\" ist ein Chat-Client\n"
+                                                   "f\u00FCr den Chat-Server \"Tarquand.exe\".\n"
+                                                   "(Zum Einsatz im Informatikunterricht)");
+    QTest::newRow("server only") << 1
+                                 << QStringLiteral("\"Tarquand.exe\" ist der Chat-Server\n"
+                                                   "f\u00FCr die Chat-Clienten \"Ombrelin.exe\".\n"
+                                                   "(Zum Einsatz im Informatikunterricht)");
+    QTest::newRow("switchable") << 2
+                                << QStringLiteral("\"Fendrake.exe\" ist als Chat-Client\n"
+                                                  "und als Chat-Server umschaltbar.\n"
+                                                  "(Zum Einsatz im Informatikunterricht)");
+}
+
+void AboutTest::texts()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, comment);
+    TAboutBox box(kind);
+    QCOMPARE(box.LaComm->text(), comment);
+    QCOMPARE(box.LaComm->geometry(), QRect(84, 108, 189, 45));
+    QVERIFY(box.LaComm->wordWrap());
+    QCOMPARE(box.LaProg->text(), applicationTitle());
+    QCOMPARE(box.LaVers->text(), QStringLiteral("1.0"));
+    QCOMPARE(box.windowTitle(), QStringLiteral("About"));
+    QCOMPARE(box.size(), QSize(298, 211));
+}
+
+void AboutTest::titleFollowsProgramFile()
+{
+    setProgramFilePathForTesting(QStringLiteral("/lessons/FENDRAKE.EXE"));
+    TAboutBox box(2);
+    QCOMPARE(box.LaProg->text(), QStringLiteral("Fendrake"));
+}
+
+void AboutTest::framesFollowOneAnother()
+{
+    TAboutBox box(2);
+    QCOMPARE(box.frame(), 0);
+    QCOMPARE(comparable(box.picture()), startingPicture());
+    for (int frame : {1, 2, 3, 0, 1}) {
+        box.Timer1Timer();
+        QCOMPARE(box.frame(), frame);
+        QCOMPARE(comparable(box.picture()), comparable(copyStripArea(AniCellSize * frame, 0)));
+    }
+}
+
+void AboutTest::timerRunsFromCreation()
+{
+    TAboutBox box(0);
+    QVERIFY(box.Timer1->enabled());
+    QCOMPARE(box.Timer1->interval(), 125);
+}
+
+void AboutTest::escLeavesItOpen()
+{
+    TAboutBox box(2);
+    bool openAfterEsc = false;
+    QWidget *focused = nullptr;
+    ModalDriver::whenModal([&](QWidget *dialog) {
+        focused = dialog->focusWidget();
+        ModalDriver::pressKey(dialog, Qt::Key_Escape);
+        openAfterEsc = dialog->isVisible();
+        ModalDriver::pressKey(dialog, Qt::Key_Return);
+    });
+    QCOMPARE(box.exec(), int(ModalOK));
+    QVERIFY(openAfterEsc);
+    QCOMPARE(focused, box.OKButton);
+}
+
+void AboutTest::closeBoxCloses()
+{
+    TAboutBox box(2);
+    ModalDriver::whenModal([](QWidget *dialog) { dialog->close(); });
+    QCOMPARE(box.exec(), int(ModalCancel));
+}
+
+void AboutTest::eachOpeningStartsAfresh()
+{
+    for (int opening = 0; opening < 2; ++opening) {
+        TAboutBox box(2);
+        QCOMPARE(box.frame(), 0);
+        QCOMPARE(comparable(box.picture()), startingPicture());
+        ModalDriver::whenModal([&](QWidget *dialog) {
+            box.Timer1Timer();
+            box.Timer1Timer();
+            ModalDriver::perform(dialog, QStringLiteral("click:OK"));
+        });
+        QCOMPARE(box.exec(), int(ModalOK));
+    }
+}
+
+QTEST_MAIN(AboutTest)
+#include "tst_about.moc"
