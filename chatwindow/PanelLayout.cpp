@@ -6,10 +6,15 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLayout>
+#include <QPlainTextEdit>
 #include <QStyle>
 
 namespace {
 constexpr QMargins BorderMargins(8, 8, 8, 8);
+// Only an edited settings file holds a border beyond the dialog's 0 to 20; past this one the
+// window's coordinates would overflow, and every area is empty long before.
+constexpr int LargestLaidOutBorder = 100000;
 // As long as the widest client-list entry without and with port.
 const char *const WidthTemplates[2] = {"255.255.255.255", "255.255.255.255:00000"};
 } // namespace
@@ -32,13 +37,18 @@ void CenterLabel(const QWidget *panel, QLabel *label)
 
 void TFoChat::ArrangePanels()
 {
-    const int b = RoleSettings().BorderWidth[FServerMode];
+    const int b = qBound(0, RoleSettings().BorderWidth[FServerMode], LargestLaidOutBorder);
     const int h = b / 2;
     const int g = b - h;
     const QString widthTemplate =
         QString::fromLatin1(WidthTemplates[RoleSettings().ShowPorts[FServerMode] ? 1 : 0]);
     const int tw = QFontMetrics(ClientArea->font()).horizontalAdvance(widthTemplate);
     const int sb = MoWrit->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, MoWrit);
+    // The window places its menu bar and client area later, from its queue; the steps below
+    // need them in place now.
+    if (layout())
+        layout()->setGeometry(rect());
+    ClientArea->realign();
     const int clientHeight = ClientArea->height();
 
     PaOben->setAlignedWidth(PaObenLi, BorderMargins.left() + h + 2);

@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QToolTip>
+#include <QWindow>
 
 namespace {
 constexpr QPoint DesignedPosition(423, 313);
@@ -77,6 +78,10 @@ TFoChat::TFoChat(QWidget *parent) : QMainWindow(parent)
     createControls();
     createMenu();
     createSockets();
+    // The platform window exists from now on, so the frame around the window is known and
+    // the sizes kept per role can be outer sizes.
+    winId();
+    setMinimumSize(SmallestSize - frameSize());
     move(DesignedPosition);
     setOuterSize(DesignedSize);
     runHandler([this] { FormCreate(this); });
@@ -100,7 +105,6 @@ void TFoChat::createControls()
     ClientArea->setBorderWidth(1);
     ClientArea->setFont(windowFont());
     setCentralWidget(ClientArea);
-    setMinimumSize(SmallestSize);
 
     PaOben = newPanel(ClientArea);
     PaOben->resize(PaOben->width(), 32);
@@ -310,15 +314,20 @@ int TFoChat::connectionCount() const
     return ServSock->connectionCount();
 }
 
+QSize TFoChat::frameSize() const
+{
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    return QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+}
+
 QSize TFoChat::outerSize() const
 {
-    return frameGeometry().size();
+    return size() + frameSize();
 }
 
 void TFoChat::setOuterSize(QSize size)
 {
-    const QSize frame = frameGeometry().size() - geometry().size();
-    resize(size.expandedTo(SmallestSize) - frame);
+    resize(size.expandedTo(SmallestSize) - frameSize());
 }
 
 void TFoChat::resizeEvent(QResizeEvent *event)

@@ -202,6 +202,7 @@ private:
     QPoint messageBoxPlace() const;
     void FormDestroy(QObject *sender);
     // Outer size of the window, the frame included.
+    QSize frameSize() const;
     QSize outerSize() const;
     void setOuterSize(QSize size);
 

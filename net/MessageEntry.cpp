@@ -6,6 +6,7 @@
 #include "platform/ClientSocket.h"
 #include "platform/ServerSocket.h"
 
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>

@@ -6,6 +6,7 @@
 #include "platform/ChatError.h"
 #include "platform/IntervalTimer.h"
 #include "platform/MessageBoxes.h"
+#include "platform/Panel.h"
 #include "platform/PanelStatusBar.h"
 #include "platform/PostedMessage.h"
 #include "platform/ServerSocket.h"

@@ -102,6 +102,9 @@ void Panel::realign()
             case Align::None:
                 break;
             }
+            // A hidden panel gets its resize event only when shown: place its children now.
+            if (auto *panel = qobject_cast<Panel *>(child))
+                panel->realign();
         }
     }
 }

@@ -1,0 +1,15 @@
+#include "chatwindow/ParlaneU.h"
+#include "dialogs/ChatHelp.h"
+#include "dialogs/FoAbout.h"
+
+void TFoChat::MeAboutClick(QObject *)
+{
+    TAboutBox box(FProgramKind, this);
+    box.exec();
+}
+
+void TFoChat::MeHelp1Click(QObject *)
+{
+    TDlgHelp dialog(this);
+    dialog.exec();
+}

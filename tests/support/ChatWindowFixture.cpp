@@ -1,0 +1,50 @@
+#include "support/ChatWindowFixture.h"
+#include "platform/AppTitle.h"
+#include "settings/RoleSettings.h"
+
+#include <QRect>
+#include <QTest>
+
+std::unique_ptr<TFoChat> startChatWindow(quint8 kind, const QString &folder,
+                                         const QString &programName)
+{
+    resetRoleSettings();
+    setProgramFilePathForTesting(folder + QLatin1Char('/') + programName);
+    auto window = std::make_unique<TFoChat>();
+    window->SetProgramKind(kind);
+    return window;
+}
+
+BoxRecorder::BoxRecorder()
+{
+    setBoxesAnswerThemselves(true);
+    setBoxObserver([this](BoxKind kind, const QString &text) { boxes.append({kind, text}); });
+}
+
+BoxRecorder::~BoxRecorder()
+{
+    setBoxObserver({});
+    resetBoxesAnswerThemselves();
+}
+
+QStringList BoxRecorder::texts() const
+{
+    QStringList result;
+    for (const auto &box : boxes)
+        result.append(box.second);
+    return result;
+}
+
+Edges edgesOf(const QRect &rect)
+{
+    return {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
+}
+
+char *toString(const Edges &edges)
+{
+    return QTest::toString(QStringLiteral("(%1, %2, %3, %4)")
+                               .arg(edges.left)
+                               .arg(edges.top)
+                               .arg(edges.right)
+                               .arg(edges.bottom));
+}

@@ -1,0 +1,391 @@
+// The main window's start-up per program kind, its role and page state, the sizes it keeps
+// per role, and the settings it saves at shut-down.
+
+#include "support/ChatWindowFixture.h"
+
+#include "platform/AppTitle.h"
+#include "platform/IntervalTimer.h"
+#include "platform/Panel.h"
+#include "platform/PanelStatusBar.h"
+#include "platform/PostedMessage.h"
+#include "platform/ServerSocket.h"
+#include "platform/SocketLayer.h"
+#include "platform/SpeedButton.h"
+#include "res/ChatAni.h"
+#include "settings/RoleSettings.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+QStringList visibleEntries(const QList<QAction *> &actions)
+{
+    QStringList captions;
+    bool lastWasSeparator = true;
+    for (QAction *action : actions) {
+        if (!action->isVisible())
+            continue;
+        if (action->isSeparator()) {
+            if (!lastWasSeparator)
+                captions.append(QStringLiteral("-"));
+            lastWasSeparator = true;
+            continue;
+        }
+        captions.append(action->text());
+        lastWasSeparator = false;
+    }
+    if (!captions.isEmpty() && captions.back() == QLatin1String("-"))
+        captions.removeLast();
+    return captions;
+}
+
+// Counts the auto-listen messages that reach the window.
+class AutoListenCounter : public QObject
+{
+public:
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == PostedMessage::eventType(WM_AUTOLISTEN))
+            ++count;
+        return false;
+    }
+};
+
+const char *const Titles[4] = {"Chat-Client", "Chat-Server", "Page-Client", "Page-Server"};
+const char *const WriteCaptions[4] = {"Write Line to other Clients:",
+                                      "Write Server-Line to all Clients:", "Write Page to Server",
+                                      "Write Page to Client:"};
+const char *const ReadCaptions[4] = {"Read Lines from all Clients:", "Read Lines from all Clients:",
+                                     "Read Page from Server:", "Read Page from Client:"};
+
+// What must hold after every operation on role and page state.
+void checkInvariants(const TFoChat &w)
+{
+    QVERIFY(w.SpBuConnect->isHidden() != w.SpBuListen->isHidden());
+    QCOMPARE(w.SpBuConnect->isHidden(), w.serverMode() == ServerRole);
+    QVERIFY(w.PaWritIn->isHidden() != w.LaWritIn->isHidden());
+    QVERIFY(w.PaReadIn->isHidden() != w.LaReadIn->isHidden());
+    if (w.serverMode() == ClientRole) {
+        QVERIFY(!w.PaWritIn->isHidden());
+        QVERIFY(!w.PaReadIn->isHidden());
+    }
+    const int i = (w.pageActive() ? 2 : 0) + w.serverMode();
+    QCOMPARE(w.LaTitl->text(), QString::fromLatin1(Titles[i]));
+    QCOMPARE(w.LaWrit->text(), QString::fromLatin1(WriteCaptions[i]));
+    QCOMPARE(w.LaRead->text(), QString::fromLatin1(ReadCaptions[i]));
+}
+} // namespace
+
+class ChatWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ChatAniStart(); }
+    void cleanupTestCase() { ChatAniEnd(); }
+
+    void startsAsItsKind_data();
+    void startsAsItsKind();
+    void autoListenIsPostedOnceForTheServerOnly();
+    void captionIsTheProgramFileName_data();
+    void captionIsTheProgramFileName();
+    void roleSwitchAppliesTheRole();
+    void pageCommandWithoutClients();
+    void statusTextsHaveALeadingBlank();
+    void borderColourIsKeptPerRole();
+    void windowKeepsASizePerRole();
+    void startUpResizesRecordNothing();
+    void windowIsNeverSmallerThanItsMinimum();
+    void firstRunWritesTheSettingsFile();
+    void unwritableSettingsAreReportedOnce();
+    void socketLayerFailureLeavesAPlainWindow();
+};
+
+void ChatWindowTest::startsAsItsKind_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("modeMenu");
+    QTest::addColumn<QStringList>("menuBar");
+    QTest::addColumn<int>("role");
+
+    QTest::newRow("client only") << 0 << QStringList{"&Exit"}
+                                 << QStringList{"&Mode", "&Connect", "&Disconnect", "Clea&r",
+                                                "&View", "&Help"}
+                                 << 0;
+    QTest::newRow("server only") << 1 << QStringList{"&Page Enabled", "-", "&Exit"}
+                                 << QStringList{"&Mode", "&Listen", "&ShutDown", "Clea&r", "&View",
+                                                "&Help"}
+                                 << 1;
+    QTest::newRow("switchable")
+        << 2 << QStringList{"&Client", "&Server", "&Page Enabled", "-", "&Exit"}
+        << QStringList{"&Mode", "&Connect", "&Disconnect", "Clea&r", "&View", "&Help"} << 0;
+}
+
+void ChatWindowTest::startsAsItsKind()
+{
+    QFETCH(int, kind);
+    QFETCH(QStringList, modeMenu);
+    QFETCH(QStringList, menuBar);
+    QFETCH(int, role);
+    QTemporaryDir folder;
+    auto w = startChatWindow(quint8(kind), folder.path());
+
+    QCOMPARE(visibleEntries(w->MeMode->actions()), modeMenu);
+    QCOMPARE(visibleEntries(w->menuBar()->actions()), menuBar);
+    QCOMPARE(int(w->serverMode()), role);
+    QVERIFY(w->ready());
+    QCOMPARE(w->pos(), QPoint(423, 313));
+    QCOMPARE(w->MeClient->isChecked(), role == ClientRole);
+    QCOMPARE(w->MeServer->isChecked(), role == ServerRole);
+    QVERIFY(!w->MeDiscon->isEnabled());
+    // The client role shows neither view entry nor their separator.
+    if (role == ClientRole)
+        QCOMPARE(visibleEntries(w->MeView->actions()),
+                 (QStringList{"&Border Options...", "&Show IP-Ports"}));
+    QCOMPARE(w->Timer->enabled(), role == ServerRole);
+    QCOMPARE(w->Timer->interval(), role == ServerRole ? 125 : 1000);
+    checkInvariants(*w);
+}
+
+void ChatWindowTest::autoListenIsPostedOnceForTheServerOnly()
+{
+    for (int kind : {0, 1, 2}) {
+        QTemporaryDir folder;
+        BoxRecorder boxes;
+        resetRoleSettings();
+        setProgramFilePathForTesting(folder.path() + QStringLiteral("/Tarquand"));
+        TFoChat w;
+        AutoListenCounter counter;
+        w.installEventFilter(&counter);
+        w.SetProgramKind(quint8(kind));
+        w.SetProgramKind(quint8(kind));
+        QCoreApplication::processEvents();
+        QCOMPARE(counter.count, kind == 1 ? 1 : 0);
+        // The posted message runs the Listen command.
+        QCOMPARE(w.ServSock->active(), kind == 1);
+        QCOMPARE(w.SpBuListen->down(), kind == 1);
+        w.ServSock->close();
+    }
+}
+
+void ChatWindowTest::captionIsTheProgramFileName_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("plain") << "/opt/chat/Fendrake" << "Fendrake";
+    QTest::newRow("two extensions") << "/x/TALK2.NEW.EXE" << "Talk2";
+    QTest::newRow("upper case") << "/x/FENDRAKE.EXE" << "Fendrake";
+    QTest::newRow("dots in the folder") << "/a.b/c.d/Ombrelin" << "Ombrelin";
+    QTest::newRow("first letter kept") << "/x/tARQUAND" << "tarquand";
+}
+
+void ChatWindowTest::captionIsTheProgramFileName()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, title);
+    QCOMPARE(applicationTitleFromPath(file), title);
+
+    QTemporaryDir folder;
+    auto w = startChatWindow(SwitchableProgram, folder.path(), file.mid(file.lastIndexOf('/') + 1));
+    QCOMPARE(w->windowTitle(), title);
+    QCOMPARE(applicationTitle(), title);
+}
+
+void ChatWindowTest::roleSwitchAppliesTheRole()
+{
+    QTemporaryDir folder;
+    BoxRecorder boxes;
+    auto w = startChatWindow(SwitchableProgram, folder.path());
+    w->MeServerClick(nullptr);
+    QCOMPARE(int(w->serverMode()), int(ServerRole));
+    QVERIFY(w->ServSock->active());
+    QCOMPARE(w->StatusBar->panelText(0), QStringLiteral(" Listening for Clients ..."));
+    QVERIFY(w->MeServer->isChecked());
+    QVERIFY(!w->MeClient->isChecked());
+    QVERIFY(!w->MeListen->isEnabled());
+    QVERIFY(w->MeShutDn->isEnabled());
+    QCOMPARE(w->Timer->interval(), 125);
+    QVERIFY(w->Timer->enabled());
+    // A server is mute and deaf until its view entries are ticked.
+    QVERIFY(w->PaWritIn->isHidden());
+    QVERIFY(w->PaReadIn->isHidden());
+    QCOMPARE(w->LaWritIn->text().split('\n').first(), QStringLiteral("A server is usually mute."));
+    checkInvariants(*w);
+
+    w->MeViWritClick(nullptr);
+    QVERIFY(!w->PaWritIn->isHidden());
+    checkInvariants(*w);
+
+    w->MeServerClick(nullptr); // the ticked role changes nothing
+    QVERIFY(w->ServSock->active());
+
+    w->MeClientClick(nullptr);
+    QCOMPARE(int(w->serverMode()), int(ClientRole));
+    QVERIFY(!w->ServSock->active());
+    QVERIFY(!w->SpBuConnect->down());
+    QVERIFY(w->MeConnec->isEnabled());
+    QVERIFY(!w->MeDiscon->isEnabled());
+    QVERIFY(!w->Timer->enabled());
+    QCOMPARE(w->Timer->interval(), 1000);
+    checkInvariants(*w);
+}
+
+void ChatWindowTest::pageCommandWithoutClients()
+{
+    QTemporaryDir folder;
+    BoxRecorder boxes;
+    auto w = startChatWindow(ServerOnlyProgram, folder.path());
+    QVERIFY(!w->MePageDo->isVisible() && w->MePageDo->isVisible() == false);
+    QVERIFY(!w->MePageDo->isEnabled());
+    w->MePageDoClick(nullptr);
+    QVERIFY(w->pageWanted());
+    QVERIFY(!w->pageActive());
+    QCOMPARE(w->MePageDo->text(), QStringLiteral("&Page-On"));
+    QCOMPARE(w->StatusBar->panelText(0), QStringLiteral(" "));
+    QCOMPARE(w->StatusBar->panelText(1), QStringLiteral(" Page"));
+    checkInvariants(*w);
+    w->MePageDoClick(nullptr);
+    QVERIFY(!w->pageWanted());
+    checkInvariants(*w);
+}
+
+void ChatWindowTest::statusTextsHaveALeadingBlank()
+{
+    QTemporaryDir folder;
+    auto w = startChatWindow(ClientOnlyProgram, folder.path());
+    w->SetStatus(QString(), QString());
+    QCOMPARE(w->StatusBar->panelText(0), QStringLiteral(" "));
+    QCOMPARE(w->StatusBar->panelText(1), QStringLiteral(" "));
+    w->SetStatusText(1, QStringLiteral("x"));
+    QCOMPARE(w->StatusBar->panelText(1), QStringLiteral(" x"));
+    QCOMPARE(w->StatusBar->panelWidth(0), 130);
+}
+
+void ChatWindowTest::borderColourIsKeptPerRole()
+{
+    QTemporaryDir folder;
+    auto w = startChatWindow(ClientOnlyProgram, folder.path());
+    w->SetBorderColor(0x0000FF); // red in the 0x00BBGGRR form
+    QCOMPARE(RoleSettings().BorderColor[ClientRole], 0x0000FFu);
+    QCOMPARE(RoleSettings().BorderColor[ServerRole], 0x008000u);
+    for (QWidget *panel : {static_cast<QWidget *>(w->PaMittLi), static_cast<QWidget *>(w->PaMittRe),
+                           static_cast<QWidget *>(w->PaUntn)})
+        QCOMPARE(panel->palette().color(QPalette::Window), QColor(255, 0, 0));
+    QCOMPARE(w->LaTitl->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+}
+
+void ChatWindowTest::windowKeepsASizePerRole()
+{
+    QTemporaryDir folder;
+    BoxRecorder boxes;
+    auto w = startChatWindow(SwitchableProgram, folder.path());
+    const auto outer = [&w] { return w->frameGeometry().size(); };
+    const QSize frame = outer() - w->size();
+    QCOMPARE(outer(), QSize(600, 450));
+    w->show();
+    w->resize(QSize(800, 500) - frame);
+    QTRY_COMPARE(RoleSettings().WindowWidth[ClientRole], 800);
+    QCOMPARE(RoleSettings().WindowHeight[ClientRole], 500);
+
+    w->MeServerClick(nullptr);
+    QCOMPARE(outer(), QSize(600, 450));
+    w->resize(QSize(650, 470) - frame);
+    QTRY_COMPARE(RoleSettings().WindowWidth[ServerRole], 650);
+    QCOMPARE(RoleSettings().WindowWidth[ClientRole], 800);
+
+    w->MeClientClick(nullptr);
+    QCOMPARE(outer(), QSize(800, 500));
+    w->MeServerClick(nullptr);
+    QCOMPARE(outer(), QSize(650, 470));
+    w->ServSock->close();
+}
+
+void ChatWindowTest::startUpResizesRecordNothing()
+{
+    QTemporaryDir folder;
+    QFile ini(folder.filePath(QStringLiteral("Chat.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Client]\r\nWindowWidth=100\r\nWindowHeight=2000\r\n");
+    ini.close();
+    auto w = startChatWindow(ClientOnlyProgram, folder.path());
+    w->show();
+    QCoreApplication::processEvents();
+    QCOMPARE(w->frameGeometry().width(), 450);
+    QCOMPARE(w->frameGeometry().height(), 2000);
+    QCOMPARE(RoleSettings().WindowWidth[ClientRole], 100);
+}
+
+void ChatWindowTest::windowIsNeverSmallerThanItsMinimum()
+{
+    QTemporaryDir folder;
+    auto w = startChatWindow(ClientOnlyProgram, folder.path());
+    w->show();
+    w->resize(100, 50);
+    QCOMPARE(w->frameGeometry().size(), QSize(450, 300));
+    // The second status panel still reaches the right edge.
+    QCOMPARE(w->StatusBar->geometry().right(), w->ClientArea->width() - 2);
+}
+
+void ChatWindowTest::firstRunWritesTheSettingsFile()
+{
+    QTemporaryDir folder;
+    for (bool byExitCommand : {false, true}) {
+        QFile::remove(folder.filePath(QStringLiteral("Chat.ini")));
+        auto w = startChatWindow(SwitchableProgram, folder.path());
+        QCOMPARE(w->iniFileName(), folder.filePath(QStringLiteral("Chat.ini")));
+        if (byExitCommand)
+            w->MeEndeClick(nullptr);
+        w.reset();
+        QFile ini(folder.filePath(QStringLiteral("Chat.ini")));
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QCOMPARE(ini.readAll(), QByteArray("[Client]\r\nBorderColor=000000\r\nBorderWidth=4\r\n"
+                                           "WindowWidth=600\r\nWindowHeight=450\r\nShowPorts=0\r\n"
+                                           "[Server]\r\nBorderColor=008000\r\nBorderWidth=4\r\n"
+                                           "WindowWidth=600\r\nWindowHeight=450\r\nShowPorts=0\r\n"
+                                           "ShowWrite=0\r\nShow_Read=0\r\nPageEnabled=0\r\n"));
+    }
+}
+
+void ChatWindowTest::unwritableSettingsAreReportedOnce()
+{
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("Chat.ini")));
+    BoxRecorder boxes;
+    auto w = startChatWindow(SwitchableProgram, folder.path());
+    w.reset();
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Unable to write to %1.")
+                                            .arg(folder.filePath(QStringLiteral("Chat.ini")))});
+    QVERIFY(QFileInfo(folder.filePath(QStringLiteral("Chat.ini"))).isDir());
+}
+
+void ChatWindowTest::socketLayerFailureLeavesAPlainWindow()
+{
+    QTemporaryDir folder;
+    BoxRecorder boxes;
+    setSocketLayerStartupErrorForTesting(EPROTONOSUPPORT);
+    auto w = startChatWindow(SwitchableProgram, folder.path());
+    setSocketLayerStartupErrorForTesting(0);
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes.front().first, BoxKind::Error);
+    QVERIFY(boxes.texts().front().endsWith(
+        QStringLiteral("(%1), on API 'WSAStartup'").arg(EPROTONOSUPPORT)));
+    QVERIFY(w->serverAddress().isEmpty());
+    QVERIFY(w->iniFileName().isEmpty());
+    QVERIFY(w->LaWritIn->text().isEmpty());
+    QCOMPARE(w->CoBxIPs->count(), 0);
+    // Nothing is written anywhere when there is no settings path.
+    w.reset();
+    QCOMPARE(boxes.boxes.size(), 1);
+    QVERIFY(!QFile::exists(QStringLiteral("Chat.ini")));
+}
+
+QTEST_MAIN(ChatWindowTest)
+#include "tst_chatwindow.moc"

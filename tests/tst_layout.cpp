@@ -1,0 +1,140 @@
+// The bordered layout: every rectangle against the formulas, from the real font and style.
+
+#include "support/ChatWindowFixture.h"
+
+#include "platform/Panel.h"
+#include "platform/PanelStatusBar.h"
+#include "platform/SpeedButton.h"
+#include "res/ChatAni.h"
+#include "settings/RoleSettings.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTest>
+
+class LayoutTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ChatAniStart(); }
+    void cleanupTestCase() { ChatAniEnd(); }
+    void rectanglesFollowTheBorder_data();
+    void rectanglesFollowTheBorder();
+    void showPortsWidensTheColumnBySixCharacters();
+    void placeholdersStandInTheMiddle();
+    void hugeBorderDoesNotBreakTheWindow();
+};
+
+void LayoutTest::rectanglesFollowTheBorder_data()
+{
+    QTest::addColumn<int>("b");
+    QTest::addColumn<bool>("showPorts");
+    QTest::addColumn<bool>("page");
+    QTest::addColumn<QSize>("size");
+    for (int b : {4, 5, 0})
+        for (bool showPorts : {false, true})
+            for (bool page : {false, true})
+                QTest::addRow("b=%d ports=%d page=%d", b, int(showPorts), int(page))
+                    << b << showPorts << page << (b == 5 ? QSize(601, 451) : QSize(640, 480));
+}
+
+void LayoutTest::rectanglesFollowTheBorder()
+{
+    QFETCH(int, b);
+    QFETCH(bool, showPorts);
+    QFETCH(bool, page);
+    QFETCH(QSize, size);
+    QTemporaryDir folder;
+    auto w = startChatWindow(ClientOnlyProgram, folder.path());
+    RoleSettings().BorderWidth[ClientRole] = b;
+    RoleSettings().ShowPorts[ClientRole] = showPorts;
+    w->resize(size);
+    w->SetPageMode(page);
+
+    const int h = b / 2;
+    const int g = b - h;
+    const QFont font(w->ClientArea->font());
+    const int tw = QFontMetrics(font).horizontalAdvance(
+        showPorts ? QStringLiteral("255.255.255.255:00000") : QStringLiteral("255.255.255.255"));
+    const int sb = w->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int W = w->ClientArea->width();
+    const int H = w->ClientArea->height();
+    const int wl = tw + b + 26 + sb;
+    const int hm = (H - 53) / 2;
+    const int hu = H - 55 - hm;
+
+    QCOMPARE(font.family(), QStringLiteral("Courier New"));
+    QCOMPARE(edgesOf(w->PaOben->geometry()), (Edges{1, 1, W - 1, 33}));
+    QCOMPARE(edgesOf(w->PaMitt->geometry()), (Edges{1, 33, W - 1, 33 + hm}));
+    QCOMPARE(edgesOf(w->PaUntn->geometry()), (Edges{1, 33 + hm, W - 1, H - 22}));
+    QCOMPARE(edgesOf(w->StatusBar->geometry()), (Edges{1, H - 22, W - 1, H - 1}));
+    QCOMPARE(edgesOf(w->PaMittLi->geometry()), (Edges{0, 0, wl, hm}));
+    QCOMPARE(edgesOf(w->PaMittRe->geometry()), (Edges{wl, 0, W - 2, hm}));
+    QCOMPARE(edgesOf(w->PaClieOu->geometry()), (Edges{b, b, wl - h, hm - h}));
+    QCOMPARE(edgesOf(w->PaWritOu->geometry()), (Edges{g, b, (W - 2 - wl) - b, hm - h}));
+    QCOMPARE(edgesOf(w->PaReadOu->geometry()), (Edges{b, g, W - 2 - b, hu - b}));
+    QCOMPARE(w->PaObenLi->width(), 8 + h + 2);
+
+    const auto inner = [](const QWidget *outer) {
+        return Edges{8, 8, outer->width() - 8, outer->height() - 8};
+    };
+    QCOMPARE(edgesOf(w->PaClieIn->geometry()), inner(w->PaClieOu));
+    QCOMPARE(edgesOf(w->PaWritIn->geometry()), inner(w->PaWritOu));
+    Edges read = inner(w->PaReadOu);
+    if (page)
+        read.left += wl;
+    QCOMPARE(edgesOf(w->PaReadIn->geometry()), read);
+    QCOMPARE(w->SpBuConnect->x(), 8);
+    QCOMPARE(w->LaTitl->x(), 44);
+}
+
+void LayoutTest::showPortsWidensTheColumnBySixCharacters()
+{
+    QTemporaryDir folder;
+    auto w = startChatWindow(SwitchableProgram, folder.path());
+    const int narrow = w->PaMittLi->width();
+    w->MeViPortClick(nullptr);
+    QVERIFY(w->MeViPort->isChecked());
+    QVERIFY(RoleSettings().ShowPorts[ClientRole]);
+    QVERIFY(!RoleSettings().ShowPorts[ServerRole]);
+    const QFontMetrics metrics(w->ClientArea->font());
+    const int sixMore = metrics.horizontalAdvance(QStringLiteral("255.255.255.255:00000")) -
+                        metrics.horizontalAdvance(QStringLiteral("255.255.255.255"));
+    QCOMPARE(w->PaMittLi->width() - narrow, sixMore);
+    QVERIFY(qAbs(sixMore - 6 * metrics.horizontalAdvance(QLatin1Char('0'))) <= 1);
+    w->MeViPortClick(nullptr);
+    QCOMPARE(w->PaMittLi->width(), narrow);
+}
+
+void LayoutTest::placeholdersStandInTheMiddle()
+{
+    QTemporaryDir folder;
+    auto w = startChatWindow(SwitchableProgram, folder.path());
+    w->SetServerMode(true);
+    for (auto [outer, label] : {std::pair{w->PaWritOu, w->LaWritIn}, std::pair{w->PaReadOu, w->LaReadIn}}) {
+        QVERIFY(!label->isHidden());
+        QCOMPARE(label->text().count('\n'), 2);
+        QCOMPARE(label->size(), label->sizeHint());
+        QCOMPARE(label->x(), (outer->width() - label->width()) / 2);
+        QCOMPARE(label->y(), (outer->height() - label->height()) / 2);
+    }
+}
+
+void LayoutTest::hugeBorderDoesNotBreakTheWindow()
+{
+    QTemporaryDir folder;
+    auto w = startChatWindow(ClientOnlyProgram, folder.path());
+    for (int b : {2147483647, -2147483647 - 1, -7, 300}) {
+        RoleSettings().BorderWidth[ClientRole] = b;
+        w->ArrangePanels();
+        QVERIFY(w->PaReadIn->width() >= 0);
+    }
+}
+
+QTEST_MAIN(LayoutTest)
+#include "tst_layout.moc"
