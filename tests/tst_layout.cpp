@@ -106,7 +106,7 @@ void LayoutTest::showPortsWidensTheColumnBySixCharacters()
     const int sixMore = metrics.horizontalAdvance(QStringLiteral("255.255.255.255:00000")) -
                         metrics.horizontalAdvance(QStringLiteral("255.255.255.255"));
     QCOMPARE(w->PaMittLi->width() - narrow, sixMore);
-    QVERIFY(qAbs(sixMore - 6 * metrics.horizontalAdvance(QLatin1Char('0'))) <= 1);
+    QVERIFY(qAbs(sixMore - metrics.horizontalAdvance(QStringLiteral("000000"))) <= 1);
     w->MeViPortClick(nullptr);
     QCOMPARE(w->PaMittLi->width(), narrow);
 }
