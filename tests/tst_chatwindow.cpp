@@ -60,9 +60,9 @@ public:
 };
 
 const char *const Titles[4] = {"Chat-Client", "Chat-Server", "Page-Client", "Page-Server"};
-const char *const WriteCaptions[4] = {"Write Line to other Clients:",
-                                      "Write Server-Line to all Clients:", "Write Page to Server",
-                                      "Write Page to Client:"};
+const char *const WriteCaptions[4] = {
+    "Write Line to other Clients:", "Write Server-Line to all Clients:", "Write Page to Server",
+    "Write Page to Client:"};
 const char *const ReadCaptions[4] = {"Read Lines from all Clients:", "Read Lines from all Clients:",
                                      "Read Page from Server:", "Read Page from Client:"};
 
@@ -117,16 +117,18 @@ void ChatWindowTest::startsAsItsKind_data()
     QTest::addColumn<int>("role");
 
     QTest::newRow("client only") << 0 << QStringList{"&Exit"}
-                                 << QStringList{"&Mode", "&Connect", "&Disconnect", "Clea&r",
-                                                "&View", "&Help"}
+                                 << QStringList{"&Mode",  "&Connect", "&Disconnect",
+                                                "Clea&r", "&View",    "&Help"}
                                  << 0;
     QTest::newRow("server only") << 1 << QStringList{"&Page Enabled", "-", "&Exit"}
-                                 << QStringList{"&Mode", "&Listen", "&ShutDown", "Clea&r", "&View",
-                                                "&Help"}
+                                 << QStringList{"&Mode",  "&Listen", "&ShutDown",
+                                                "Clea&r", "&View",   "&Help"}
                                  << 1;
-    QTest::newRow("switchable")
-        << 2 << QStringList{"&Client", "&Server", "&Page Enabled", "-", "&Exit"}
-        << QStringList{"&Mode", "&Connect", "&Disconnect", "Clea&r", "&View", "&Help"} << 0;
+    QTest::newRow("switchable") << 2
+                                << QStringList{"&Client", "&Server", "&Page Enabled", "-", "&Exit"}
+                                << QStringList{"&Mode",  "&Connect", "&Disconnect",
+                                               "Clea&r", "&View",    "&Help"}
+                                << 0;
 }
 
 void ChatWindowTest::startsAsItsKind()
@@ -180,11 +182,16 @@ void ChatWindowTest::captionIsTheProgramFileName_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("title");
-    QTest::newRow("plain") << "/opt/chat/Fendrake" << "Fendrake";
-    QTest::newRow("two extensions") << "/x/TALK2.NEW.EXE" << "Talk2";
-    QTest::newRow("upper case") << "/x/FENDRAKE.EXE" << "Fendrake";
-    QTest::newRow("dots in the folder") << "/a.b/c.d/Ombrelin" << "Ombrelin";
-    QTest::newRow("first letter kept") << "/x/tARQUAND" << "tarquand";
+    QTest::newRow("plain") << "/opt/chat/Fendrake"
+                           << "Fendrake";
+    QTest::newRow("two extensions") << "/x/TALK2.NEW.EXE"
+                                    << "Talk2";
+    QTest::newRow("upper case") << "/x/FENDRAKE.EXE"
+                                << "Fendrake";
+    QTest::newRow("dots in the folder") << "/a.b/c.d/Ombrelin"
+                                        << "Ombrelin";
+    QTest::newRow("first letter kept") << "/x/tARQUAND"
+                                       << "tarquand";
 }
 
 void ChatWindowTest::captionIsTheProgramFileName()

@@ -43,15 +43,24 @@ void EndpointsTest::formatsAddresses_data()
 {
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("text");
-    QTest::newRow("private") << "192.168.0.5" << "192.168.000.005";
-    QTest::newRow("short octets") << "10.1.20.3" << "010.001.020.003";
-    QTest::newRow("zeros") << "0.0.0.0" << "000.000.000.000";
-    QTest::newRow("empty") << "" << "255.255.255.255";
-    QTest::newRow("part above 255") << "300.1.1.1" << "255.255.255.255";
-    QTest::newRow("broadcast") << "255.255.255.255" << "255.255.255.255";
-    QTest::newRow("leading zero is octal") << "192.168.010.005" << "192.168.008.005";
-    QTest::newRow("invalid octal digit") << "192.168.008.005" << "255.255.255.255";
-    QTest::newRow("host name") << "schule-pc" << "255.255.255.255";
+    QTest::newRow("private") << "192.168.0.5"
+                             << "192.168.000.005";
+    QTest::newRow("short octets") << "10.1.20.3"
+                                  << "010.001.020.003";
+    QTest::newRow("zeros") << "0.0.0.0"
+                           << "000.000.000.000";
+    QTest::newRow("empty") << ""
+                           << "255.255.255.255";
+    QTest::newRow("part above 255") << "300.1.1.1"
+                                    << "255.255.255.255";
+    QTest::newRow("broadcast") << "255.255.255.255"
+                               << "255.255.255.255";
+    QTest::newRow("leading zero is octal") << "192.168.010.005"
+                                           << "192.168.008.005";
+    QTest::newRow("invalid octal digit") << "192.168.008.005"
+                                         << "255.255.255.255";
+    QTest::newRow("host name") << "schule-pc"
+                               << "255.255.255.255";
 }
 
 void EndpointsTest::formatsAddresses()

@@ -116,7 +116,8 @@ void LayoutTest::placeholdersStandInTheMiddle()
     QTemporaryDir folder;
     auto w = startChatWindow(SwitchableProgram, folder.path());
     w->SetServerMode(true);
-    for (auto [outer, label] : {std::pair{w->PaWritOu, w->LaWritIn}, std::pair{w->PaReadOu, w->LaReadIn}}) {
+    for (auto [outer, label] :
+         {std::pair{w->PaWritOu, w->LaWritIn}, std::pair{w->PaReadOu, w->LaReadIn}}) {
         QVERIFY(!label->isHidden());
         QCOMPARE(label->text().count('\n'), 2);
         QCOMPARE(label->size(), label->sizeHint());

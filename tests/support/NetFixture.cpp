@@ -1,0 +1,44 @@
+#include "support/NetFixture.h"
+#include "chatwindow/ParlaneU.h"
+#include "support/ModalDriver.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTest>
+
+void clickMenu(QAction *entry)
+{
+    entry->trigger();
+}
+
+void connectThroughDialog(TFoChat &window, const QString &address)
+{
+    ModalDriver::whenModal([address](QWidget *dialog) {
+        if (auto *edit = dialog->findChild<QLineEdit *>())
+            edit->setText(address);
+        ModalDriver::pressKey(dialog, Qt::Key_Return);
+    });
+    clickMenu(window.MeConnec);
+}
+
+std::unique_ptr<RawClient> connectRawClient(const QByteArray &localAddress, quint16 localPort)
+{
+    auto client = std::make_unique<RawClient>(localAddress, localPort);
+    if (!client->isOpen() || !client->connectTo(1024))
+        return nullptr;
+    return client;
+}
+
+QByteArray readLike(RawClient &client, const QByteArray &expected)
+{
+    return client.read(expected.size());
+}
+
+void settle(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds)
+        QTest::qWait(10);
+}

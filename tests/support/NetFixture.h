@@ -1,0 +1,23 @@
+#pragma once
+
+// Helpers for tests that chat over 127.0.0.1:1024 with real windows and raw peers.
+
+#include "support/RawClient.h"
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+class QAction;
+class TFoChat;
+
+// Runs a menu entry as a click does, error box boundary included.
+void clickMenu(QAction *entry);
+// The Connect command with address typed into its dialog and confirmed.
+void connectThroughDialog(TFoChat &window, const QString &address);
+// A raw client bound to localAddress, connected to the chat port.
+std::unique_ptr<RawClient> connectRawClient(const QByteArray &localAddress, quint16 localPort = 0);
+// Reads exactly as many bytes as expected holds, waiting a bounded time.
+QByteArray readLike(RawClient &client, const QByteArray &expected);
+// Lets the event loop run a while; for checking that something does not happen.
+void settle(int milliseconds = 100);
