@@ -1,0 +1,174 @@
+#include "platform/ServerSocket.h"
+#include "platform/ChatError.h"
+#include "platform/HandlerGuard.h"
+
+#include <QPointer>
+#include <QScopeGuard>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+constexpr int ListenBacklog = 5;
+// While the host has no descriptors to spare, waiting clients stay in the backlog this long.
+constexpr int AcceptPauseMs = 100;
+
+bool lacksResources(int code)
+{
+    return code == EMFILE || code == ENFILE || code == ENOBUFS || code == ENOMEM;
+}
+
+// Closes the half-made listener and raises the failure of the call.
+[[noreturn]] void failListening(int descriptor, const char *api)
+{
+    const int code = errno;
+    ::close(descriptor);
+    throw ESocketError::forCall(code, QString::fromLatin1(api));
+}
+} // namespace
+
+ServerSocket::ServerSocket(QObject *parent) : QObject(parent) {}
+
+ServerSocket::~ServerSocket()
+{
+    close();
+}
+
+void ServerSocket::open()
+{
+    if (active())
+        return;
+    const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (descriptor < 0)
+        throw ESocketError::forCall(errno, QStringLiteral("socket"));
+    // A teacher who stops and restarts listening must not wait for old connections to time
+    // out; a port that another socket listens on still fails to bind.
+    const int on = 1;
+    ::setsockopt(descriptor, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_port = htons(FPort);
+    if (::bind(descriptor, reinterpret_cast<const sockaddr *>(&address), sizeof address))
+        failListening(descriptor, "bind");
+    if (::listen(descriptor, ListenBacklog))
+        failListening(descriptor, "listen");
+    FListener = descriptor;
+    FAcceptNotifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
+    connect(FAcceptNotifier, &QSocketNotifier::activated, this, [this] { acceptNotified(); });
+}
+
+void ServerSocket::close()
+{
+    if (FAcceptNotifier) {
+        // Closing may happen inside the accept events, while the notifier delivers.
+        FAcceptNotifier->setEnabled(false);
+        FAcceptNotifier->deleteLater();
+        FAcceptNotifier = nullptr;
+    }
+    if (FListener >= 0) {
+        ::close(FListener);
+        FListener = -1;
+    }
+    const auto connections = std::exchange(FConnections, {});
+    for (const auto &connection : connections)
+        connection->release();
+}
+
+void ServerSocket::acceptNotified()
+{
+    runHandler([this] { acceptOne(); });
+}
+
+void ServerSocket::acceptOne()
+{
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    const int descriptor = ::accept4(FListener, reinterpret_cast<sockaddr *>(&peer), &length,
+                                     SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (descriptor < 0) {
+        if (lacksResources(errno))
+            pauseAccepting();
+        return;
+    }
+    const auto connection = SocketConnection::create(this);
+    connection->adoptAccepted(descriptor, peer);
+    FConnections.append(connection);
+    QPointer<ServerSocket> alive(this);
+    raiseSocketEvent(onClientConnect, connection.get());
+    if (alive && connection->connected())
+        raiseSocketEvent(onAccept, connection.get());
+}
+
+void ServerSocket::pauseAccepting()
+{
+    QSocketNotifier *const notifier = FAcceptNotifier;
+    if (!notifier)
+        return;
+    notifier->setEnabled(false);
+    QTimer::singleShot(AcceptPauseMs, this, [this, notifier] {
+        if (FAcceptNotifier == notifier)
+            notifier->setEnabled(true);
+    });
+}
+
+void ServerSocket::raiseDisconnect(SocketConnection *connection)
+{
+    if (!connection->beginDisconnect())
+        return;
+    const auto kept = connection->shared_from_this();
+    QPointer<ServerSocket> alive(this);
+    // Closed once the handler is done, however it ends; it leaves the list only after what the
+    // handler posted (the rebuild of the client list) has run, so the rebuild skips it.
+    const auto finish = qScopeGuard([kept, alive] {
+        kept->release();
+        if (alive)
+            QMetaObject::invokeMethod(
+                alive, [list = alive, kept] { list->FConnections.removeOne(kept); },
+                Qt::QueuedConnection);
+    });
+    raiseSocketEvent(onClientDisconnect, connection);
+}
+
+int ServerSocket::raiseError(SocketConnection *connection, SocketErrorEvent event, int code)
+{
+    raiseSocketEvent(onClientError, connection, event, code);
+    return code;
+}
+
+void ServerSocket::connectionEstablished(SocketConnection *) {}
+
+void ServerSocket::connectionReadable(SocketConnection *connection)
+{
+    if (onClientRead)
+        raiseSocketEvent(onClientRead, connection);
+    else
+        connection->receiveText();
+}
+
+void ServerSocket::connectionClosedByPeer(SocketConnection *connection)
+{
+    raiseDisconnect(connection);
+}
+
+void ServerSocket::connectionFailed(SocketConnection *connection, SocketErrorEvent event, int code)
+{
+    // The notification is dropped: the entry stays listed and connected until a send fails.
+    code = raiseError(connection, event, code);
+    if (code)
+        throw ESocketError(QStringLiteral("Asynchronous socket error %1").arg(code));
+}
+
+void ServerSocket::transferFailed(SocketConnection *connection, SocketErrorEvent event, int code)
+{
+    QPointer<ServerSocket> alive(this);
+    code = raiseError(connection, event, code);
+    if (alive)
+        raiseDisconnect(connection);
+    if (code)
+        throw ESocketError::forCall(code, event == SocketErrorEvent::Send ? QStringLiteral("send")
+                                                                          : QStringLiteral("recv"));
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/SocketConnection.h"
+
+#include <QList>
+#include <QObject>
+#include <functional>
+#include <memory>
+
+class QSocketNotifier;
+
+// The listening socket component: accepts clients on all local IPv4 addresses and keeps their
+// connections in order of acceptance. Its events are handlers that the window assigns.
+class ServerSocket : public QObject, private SocketConnectionOwner
+{
+    Q_OBJECT
+
+public:
+    explicit ServerSocket(QObject *parent = nullptr);
+    ~ServerSocket() override;
+
+    void setPort(quint16 port) { FPort = port; }
+    quint16 port() const { return FPort; }
+    bool active() const { return FListener >= 0; }
+
+    // Starts listening; nothing when it already listens. Throws ESocketError naming the failing
+    // call ("socket", "bind" or "listen").
+    void open();
+    // Stops listening and closes every connection at once, without disconnect events.
+    void close();
+
+    // A connection stays listed for a while after it has closed: it is discarded from the event
+    // queue, after what its disconnect handler posted has run.
+    int connectionCount() const { return int(FConnections.size()); }
+    SocketConnection *connection(int index) const { return FConnections.at(index).get(); }
+
+    // Raised for each accepted connection in this order, once it has been listed.
+    std::function<void(SocketConnection *)> onClientConnect;
+    std::function<void(SocketConnection *)> onAccept;
+    // Bytes are pending on the connection.
+    std::function<void(SocketConnection *)> onClientRead;
+    // The connection is ending; it still counts as connected and names its peer.
+    std::function<void(SocketConnection *)> onClientDisconnect;
+    // A handler that leaves the code non-zero makes the component raise ESocketError.
+    std::function<void(SocketConnection *, SocketErrorEvent, int &code)> onClientError;
+
+private:
+    void acceptNotified();
+    void acceptOne();
+    void pauseAccepting();
+    void raiseDisconnect(SocketConnection *connection);
+    int raiseError(SocketConnection *connection, SocketErrorEvent event, int code);
+
+    void connectionEstablished(SocketConnection *connection) override;
+    void connectionReadable(SocketConnection *connection) override;
+    void connectionClosedByPeer(SocketConnection *connection) override;
+    void connectionFailed(SocketConnection *connection, SocketErrorEvent event, int code) override;
+    void transferFailed(SocketConnection *connection, SocketErrorEvent event, int code) override;
+
+    quint16 FPort = 0;
+    int FListener = -1;
+    QSocketNotifier *FAcceptNotifier = nullptr;
+    QList<std::shared_ptr<SocketConnection>> FConnections;
+};
