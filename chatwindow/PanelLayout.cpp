@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QStyle>
 
 namespace {
@@ -21,8 +22,9 @@ const char *const WidthTemplates[2] = {"255.255.255.255", "255.255.255.255:00000
 
 QRect InnerRect(const QWidget *panel, const QMargins &insets)
 {
-    return QRect(QPoint(insets.left(), insets.top()),
-                 QPoint(panel->width() - insets.right() - 1, panel->height() - insets.bottom() - 1));
+    return QRect(
+        QPoint(insets.left(), insets.top()),
+        QPoint(panel->width() - insets.right() - 1, panel->height() - insets.bottom() - 1));
 }
 
 void CenterLabel(const QWidget *panel, QLabel *label)
@@ -31,8 +33,8 @@ void CenterLabel(const QWidget *panel, QLabel *label)
     const int ch = panel->height();
     const int lw = label->width();
     const int lh = label->height();
-    label->setGeometry(QRect(QPoint((cw - lw) / 2, (ch - lh) / 2),
-                             QPoint((cw + lw) / 2 - 1, (ch + lh) / 2 - 1)));
+    label->setGeometry(
+        QRect(QPoint((cw - lw) / 2, (ch - lh) / 2), QPoint((cw + lw) / 2 - 1, (ch + lh) / 2 - 1)));
 }
 
 void TFoChat::ArrangePanels()
@@ -46,14 +48,17 @@ void TFoChat::ArrangePanels()
     const int sb = MoWrit->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, MoWrit);
     // The window places its menu bar and client area later, from its queue; the steps below
     // need them in place now.
+    const QScopedValueRollback arranging(FArranging, true);
     if (layout())
         layout()->setGeometry(rect());
     ClientArea->realign();
     const int clientHeight = ClientArea->height();
 
     PaOben->setAlignedWidth(PaObenLi, BorderMargins.left() + h + 2);
-    PaMitt->setAlignedWidth(PaMittLi, tw + BorderMargins.left() + BorderMargins.right() + b + 10 + sb);
-    ClientArea->setAlignedHeight(PaMitt, (clientHeight - PaOben->height() - StatusBar->height()) / 2);
+    PaMitt->setAlignedWidth(PaMittLi,
+                            tw + BorderMargins.left() + BorderMargins.right() + b + 10 + sb);
+    ClientArea->setAlignedHeight(PaMitt,
+                                 (clientHeight - PaOben->height() - StatusBar->height()) / 2);
 
     SpBuConnect->move(8, SpBuConnect->y());
     SpBuListen->move(8, SpBuListen->y());

@@ -1,6 +1,7 @@
 #include "chatwindow/ParlaneU.h"
 #include "platform/AppTitle.h"
 #include "platform/ClientSocket.h"
+#include "platform/DialogFont.h"
 #include "platform/HandlerGuard.h"
 #include "platform/IntervalTimer.h"
 #include "platform/MenuItem.h"
@@ -18,7 +19,6 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QToolTip>
 #include <QWindow>
 
 namespace {
@@ -105,13 +105,14 @@ void TFoChat::createControls()
     ClientArea->setBorderWidth(1);
     ClientArea->setFont(windowFont());
     setCentralWidget(ClientArea);
+    ClientArea->installEventFilter(this);
 
     PaOben = newPanel(ClientArea);
     PaOben->resize(PaOben->width(), 32);
     PaMitt = newPanel(ClientArea);
     StatusBar = new PanelStatusBar(ClientArea, StatusPanelWidth);
     StatusBar->setFixedHeight(21);
-    StatusBar->setFont(QToolTip::font());
+    StatusBar->setFont(defaultDialogFont());
     PaUntn = newPanel(ClientArea);
     ClientArea->addAligned(PaOben, Align::Top);
     ClientArea->addAligned(PaMitt, Align::Top);
@@ -143,10 +144,13 @@ void TFoChat::createControls()
     SpBuListen = new SpeedButton(PaObenRe);
     SpBuListen->setGeometry(0, 2, 27, 28);
     SpBuListen->setToolTip(QStringLiteral("Listen as Server"));
+    SpBuListen->setGlyph(listenGlyph(), 1);
     SpBuConnect = new SpeedButton(PaObenRe);
     SpBuConnect->setGeometry(0, 2, 27, 28);
     SpBuConnect->setToolTip(QStringLiteral("Connect as Client"));
-    connect(SpBuListen, &SpeedButton::clicked, this, guarded([this] { SpBuListenClick(SpBuListen); }));
+    SpBuConnect->setGlyph(connectGlyph(), 4);
+    connect(SpBuListen, &SpeedButton::clicked, this,
+            guarded([this] { SpBuListenClick(SpBuListen); }));
     connect(SpBuConnect, &SpeedButton::clicked, this,
             guarded([this] { SpBuConnectClick(SpBuConnect); }));
 
@@ -272,8 +276,8 @@ void TFoChat::FormCreate(QObject *)
     if (FillLocalAddresses())
         FServerAddress = CoBxIPs->itemText(0);
     const QString program = programFilePath();
-    FIniFileName = program.left(program.lastIndexOf(QLatin1Char('/')) + 1) +
-                   QStringLiteral("Chat.ini");
+    FIniFileName =
+        program.left(program.lastIndexOf(QLatin1Char('/')) + 1) + QStringLiteral("Chat.ini");
     LoadSettings();
     FPageWanted = false;
     LaWritIn->setText(QStringLiteral("A server is usually mute.\nTo write Server-Messages,\n"
@@ -330,12 +334,16 @@ void TFoChat::setOuterSize(QSize size)
     resize(size.expandedTo(SmallestSize) - frameSize());
 }
 
-void TFoChat::resizeEvent(QResizeEvent *event)
+void TFoChat::clientAreaResized()
 {
-    QMainWindow::resizeEvent(event);
-    // A size that the window has already been laid out for needs no second run.
+    if (FArranging)
+        return;
+    // A window size already handled needs no second record: the client area also changes
+    // when the window is first shown or the menu bar takes another height.
     if (size() != FHandledSize)
         runHandler([this] { FormResize(this); });
+    else
+        runHandler([this] { ArrangePanels(); });
 }
 
 void TFoChat::customEvent(QEvent *event)
@@ -356,6 +364,8 @@ bool TFoChat::eventFilter(QObject *watched, QEvent *event)
 {
     // The write area's key-down handler sees the key before the memo inserts anything, and
     // never consumes it.
+    if (watched == ClientArea && event->type() == QEvent::Resize)
+        clientAreaResized();
     if (watched == MoWrit && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         runHandler([this, key] { MoWritKeyDown(key->key(), key->modifiers()); });

@@ -24,7 +24,12 @@ class SpeedButton;
 enum class SocketErrorEvent;
 
 // 0 client only, 1 server only, 2 switchable between client and server.
-enum ProgramKind : quint8 { ClientOnlyProgram = 0, ServerOnlyProgram = 1, SwitchableProgram = 2 };
+enum ProgramKind : quint8
+{
+    ClientOnlyProgram = 0,
+    ServerOnlyProgram = 1,
+    SwitchableProgram = 2
+};
 
 // Private window messages, posted to the main window and handled from its queue.
 constexpr int WM_USER = 0x0400;
@@ -185,7 +190,6 @@ public:
     QAction *MeHelp1;
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
     void customEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -193,6 +197,7 @@ private:
     void createControls();
     void createMenu();
     void createSockets();
+    void clientAreaResized();
     void FormCreate(QObject *sender);
     // Shared steps of message handling.
     void ShowPage(const QByteArray &page);
@@ -216,6 +221,7 @@ private:
     int FAniFrame = 0;
     bool FDestroyed = false;
     QSize FHandledSize;
+    bool FArranging = false;
 };
 
 // The rectangle inside a panel's client area that leaves the four insets free.

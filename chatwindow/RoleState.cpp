@@ -13,9 +13,9 @@
 namespace {
 // Indexed by page mode * 2 + role.
 const char *const TitleCaptions[4] = {"Chat-Client", "Chat-Server", "Page-Client", "Page-Server"};
-const char *const WriteCaptions[4] = {"Write Line to other Clients:",
-                                      "Write Server-Line to all Clients:", "Write Page to Server",
-                                      "Write Page to Client:"};
+const char *const WriteCaptions[4] = {
+    "Write Line to other Clients:", "Write Server-Line to all Clients:", "Write Page to Server",
+    "Write Page to Client:"};
 const char *const ReadCaptions[4] = {"Read Lines from all Clients:", "Read Lines from all Clients:",
                                      "Read Page from Server:", "Read Page from Client:"};
 constexpr int ServerTimerInterval = 125;

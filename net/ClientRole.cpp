@@ -38,9 +38,9 @@ void TFoChat::ConnectToServer()
     ClieSock->close();
     SetStatusText(1, QString());
     QString address = FServerAddress;
-    const bool confirmed = InputQueryPos(QStringLiteral("Server to connect to"),
-                                         QStringLiteral("Address:"), address,
-                                         FormPosition::MainFormCenter, this);
+    const bool confirmed =
+        InputQueryPos(QStringLiteral("Server to connect to"), QStringLiteral("Address:"), address,
+                      FormPosition::MainFormCenter, this);
     if (confirmed)
         FServerAddress = address;
     if (confirmed && !FServerAddress.isEmpty()) {

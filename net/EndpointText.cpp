@@ -15,8 +15,7 @@ QString FormatIPv4(const QString &address)
 {
     const in_addr_t value = inet_addr(address.toLatin1().constData());
     const auto *octets = reinterpret_cast<const unsigned char *>(&value);
-    return QString::asprintf("%3.3d.%3.3d.%3.3d.%3.3d", octets[0], octets[1], octets[2],
-                             octets[3]);
+    return QString::asprintf("%3.3d.%3.3d.%3.3d.%3.3d", octets[0], octets[1], octets[2], octets[3]);
 }
 
 QString TFoChat::LocalEndpointText(const SocketEndpoints &socket) const

@@ -75,7 +75,8 @@ void TFoChat::ServSockClientConnect(SocketConnection *socket)
 
 void TFoChat::ServSockAccept(SocketConnection *socket)
 {
-    SetStatusText(1, QStringLiteral("Server is new connected to Client: ") + socket->remoteAddress());
+    SetStatusText(1,
+                  QStringLiteral("Server is new connected to Client: ") + socket->remoteAddress());
     LaServer->setText(LocalEndpointText(*socket));
     postMessage(this, WM_REFRESHCLIENTS);
 }
@@ -110,15 +111,15 @@ void TFoChat::ServSockClientRead(SocketConnection *socket)
 
 void TFoChat::ServSockClientDisconnect(SocketConnection *socket)
 {
-    SetStatusText(1, QStringLiteral("Server is disconnected from Client: ") +
-                         socket->remoteAddress());
+    SetStatusText(1,
+                  QStringLiteral("Server is disconnected from Client: ") + socket->remoteAddress());
     postMessage(this, WM_REFRESHCLIENTS);
 }
 
 void TFoChat::ServSockClientError(SocketConnection *socket, SocketErrorEvent, int &errorCode)
 {
-    SetStatusText(1, QStringLiteral("Server-Error connecting to Client: ") +
-                         socket->remoteAddress());
+    SetStatusText(1,
+                  QStringLiteral("Server-Error connecting to Client: ") + socket->remoteAddress());
     showMessageBoxAt(systemErrorText(errorCode), messageBoxPlace());
     errorCode = 0;
 }

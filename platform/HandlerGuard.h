@@ -8,8 +8,7 @@
 
 // The boundary of an event handler: an error that leaves the handler skips the rest of it
 // and is shown in the error box; the program goes on.
-template <typename Handler>
-void runHandler(Handler &&handler)
+template <typename Handler> void runHandler(Handler &&handler)
 {
     try {
         handler();
@@ -23,8 +22,7 @@ void runHandler(Handler &&handler)
 }
 
 // A slot that runs handler behind the boundary, for connect().
-template <typename Handler>
-auto guarded(Handler handler)
+template <typename Handler> auto guarded(Handler handler)
 {
     return [handler](auto &&...) { runHandler(handler); };
 }

@@ -8,7 +8,11 @@ class QWidget;
 
 // The program's boxes: the error box (error icon) and its own message boxes (no icon). Both
 // have one OK button and the application title as caption, and are modal.
-enum class BoxKind { Error, Message };
+enum class BoxKind
+{
+    Error,
+    Message
+};
 
 // The error box for an exception's message: a full stop is added when the last character
 // sorts after ".".

@@ -83,8 +83,8 @@ void Panel::realign()
                 free.setTop(free.top() + child->height());
                 break;
             case Align::Bottom:
-                child->setGeometry(free.left(), free.bottom() + 1 - child->height(),
-                                   free.width(), child->height());
+                child->setGeometry(free.left(), free.bottom() + 1 - child->height(), free.width(),
+                                   child->height());
                 free.setBottom(free.bottom() - child->height());
                 break;
             case Align::Left:

@@ -6,7 +6,15 @@
 #include <QWidget>
 
 // Where a child sits in its parent panel: at an edge, filling what is left, or placed freely.
-enum class Align { None, Top, Bottom, Left, Right, Client };
+enum class Align
+{
+    None,
+    Top,
+    Bottom,
+    Left,
+    Right,
+    Client
+};
 
 // A panel that places its aligned children at once whenever its size or theirs changes: top
 // children in their order from the top, then bottom ones, then left ones from the left, then
@@ -16,7 +24,12 @@ class Panel : public QWidget
 {
     Q_OBJECT
 public:
-    enum class Bevel { None, Raised, Lowered };
+    enum class Bevel
+    {
+        None,
+        Raised,
+        Lowered
+    };
 
     explicit Panel(QWidget *parent = nullptr);
 

@@ -1,33 +1,55 @@
 #include "platform/PanelStatusBar.h"
 
-#include <QLabel>
+#include <QPainter>
+#include <QSizeGrip>
 
-PanelStatusBar::PanelStatusBar(QWidget *parent, int firstPanelWidth) : QStatusBar(parent)
+PanelStatusBar::PanelStatusBar(QWidget *parent, int firstPanelWidth)
+    : QWidget(parent), FFirstPanelWidth(firstPanelWidth), FGrip(new QSizeGrip(this))
 {
-    setSizeGripEnabled(true);
-    for (QLabel *&panel : FPanels) {
-        panel = new QLabel(this);
-        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        panel->setTextFormat(Qt::PlainText);
-        panel->setMinimumWidth(0);
-        panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    }
-    FPanels[0]->setFixedWidth(firstPanelWidth);
-    addWidget(FPanels[0]);
-    addWidget(FPanels[1], 1);
-}
-
-QString PanelStatusBar::panelText(int index) const
-{
-    return FPanels[index]->text();
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Button);
 }
 
 void PanelStatusBar::setPanelText(int index, const QString &text)
 {
-    FPanels[index]->setText(text);
+    FTexts[index] = text;
+    update(panelRect(index));
 }
 
-int PanelStatusBar::panelWidth(int index) const
+QRect PanelStatusBar::panelRect(int index) const
 {
-    return FPanels[index]->width();
+    const int top = PanelGap;
+    const int height = qMax(0, this->height() - PanelGap);
+    if (index == 0)
+        return QRect(0, top, FFirstPanelWidth, height);
+    const int left = FFirstPanelWidth + PanelGap;
+    return QRect(left, top, qMax(0, width() - left), height);
+}
+
+void PanelStatusBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QColor light = palette().color(QPalette::Light);
+    const QColor dark = palette().color(QPalette::Dark);
+    for (int index = 0; index < 2; ++index) {
+        const QRect box = panelRect(index).adjusted(0, 0, -1, -1);
+        if (box.width() <= 0 || box.height() <= 0)
+            continue;
+        painter.setPen(dark);
+        painter.drawLine(box.topLeft(), box.topRight());
+        painter.drawLine(box.topLeft(), box.bottomLeft());
+        painter.setPen(light);
+        painter.drawLine(box.bottomLeft(), box.bottomRight());
+        painter.drawLine(box.topRight(), box.bottomRight());
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(box.adjusted(2, 1, -2, -1),
+                         Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, FTexts[index]);
+    }
+}
+
+void PanelStatusBar::resizeEvent(QResizeEvent *)
+{
+    const QSize grip = FGrip->sizeHint();
+    FGrip->setGeometry(width() - grip.width(), height() - grip.height(), grip.width(),
+                       grip.height());
 }

@@ -1,19 +1,29 @@
 #pragma once
 
-#include <QStatusBar>
+#include <QString>
+#include <QWidget>
 
-class QLabel;
+class QSizeGrip;
 
-// A status bar of two panels: the first of fixed width, the last reaching the right edge.
-class PanelStatusBar : public QStatusBar
+// A status bar of two sunken panels: the first of fixed width, the last reaching the right
+// edge, where the size grip sits.
+class PanelStatusBar : public QWidget
 {
     Q_OBJECT
 public:
     PanelStatusBar(QWidget *parent, int firstPanelWidth);
-    QString panelText(int index) const;
+    QString panelText(int index) const { return FTexts[index]; }
     void setPanelText(int index, const QString &text);
-    int panelWidth(int index) const;
+    int panelWidth(int index) const { return panelRect(index).width(); }
+    QRect panelRect(int index) const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QLabel *FPanels[2];
+    static constexpr int PanelGap = 2;
+    int FFirstPanelWidth;
+    QString FTexts[2];
+    QSizeGrip *FGrip;
 };

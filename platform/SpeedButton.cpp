@@ -4,7 +4,13 @@
 #include <QPainter>
 
 namespace {
-enum GlyphCell { CellUp = 0, CellDisabled = 1, CellHeld = 2, CellDown = 3 };
+enum GlyphCell
+{
+    CellUp = 0,
+    CellDisabled = 1,
+    CellHeld = 2,
+    CellDown = 3
+};
 constexpr QPoint FaceOrigin(2, 2);
 } // namespace
 
