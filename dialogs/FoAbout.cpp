@@ -3,6 +3,7 @@
 #include "platform/AppTitle.h"
 #include "platform/DialogFont.h"
 #include "platform/IntervalTimer.h"
+#include "platform/Labels.h"
 #include "platform/Panel.h"
 #include "res/ChatAni.h"
 
@@ -32,14 +33,6 @@ const char *const ContactText = "Lehrerzimmer, Raum 1";
 const char *const VersionText = "1.0";
 constexpr int FrameInterval = 125;
 
-QLabel *makeLabel(const QString &text, int left, int top, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->move(left, top);
-    label->adjustSize();
-    return label;
-}
 } // namespace
 
 QString aboutComment(int programKind)

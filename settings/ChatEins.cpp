@@ -2,6 +2,7 @@
 #include "platform/ColorDialog.h"
 #include "platform/ColorPanel.h"
 #include "platform/DialogFont.h"
+#include "platform/Labels.h"
 #include "platform/MulDiv.h"
 #include "platform/SpinEdit.h"
 
@@ -13,15 +14,6 @@
 
 namespace {
 constexpr int InputQueryMaxLength = 255;
-
-QLabel *makeLabel(const QString &text, int left, int top, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->move(left, top);
-    label->adjustSize();
-    return label;
-}
 
 QPushButton *makeButton(const QString &caption, const QRect &place, QWidget *parent)
 {

@@ -20,14 +20,6 @@
 #include <QTest>
 
 namespace {
-QStringList listed(const QListWidget *list)
-{
-    QStringList items;
-    for (int i = 0; i < list->count(); ++i)
-        items.append(list->item(i)->text());
-    return items;
-}
-
 const QByteArray Sentinel = "zz";
 } // namespace
 

@@ -18,14 +18,6 @@
 #include <QTest>
 
 namespace {
-QStringList listed(const QListWidget *list)
-{
-    QStringList items;
-    for (int i = 0; i < list->count(); ++i)
-        items.append(list->item(i)->text());
-    return items;
-}
-
 QString lastLine(const QPlainTextEdit *memo)
 {
     return memo->toPlainText().section(QLatin1Char('\n'), -1);

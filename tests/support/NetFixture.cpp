@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
 
 void clickMenu(QAction *entry)
@@ -41,4 +42,12 @@ void settle(int milliseconds)
     timer.start();
     while (timer.elapsed() < milliseconds)
         QTest::qWait(10);
+}
+
+QStringList listed(const QListWidget *list)
+{
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i)
+        items.append(list->item(i)->text());
+    return items;
 }

@@ -6,9 +6,11 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QAction;
+class QListWidget;
 class TFoChat;
 
 // Runs a menu entry as a click does, error box boundary included.
@@ -19,5 +21,7 @@ void connectThroughDialog(TFoChat &window, const QString &address);
 std::unique_ptr<RawClient> connectRawClient(const QByteArray &localAddress, quint16 localPort = 0);
 // Reads exactly as many bytes as expected holds, waiting a bounded time.
 QByteArray readLike(RawClient &client, const QByteArray &expected);
+// The items of a list box.
+QStringList listed(const QListWidget *list);
 // Lets the event loop run a while; for checking that something does not happen.
 void settle(int milliseconds = 100);
