@@ -1,4 +1,5 @@
 #include "chatwindow/ParlaneU.h"
+#include "net/ConnectionList.h"
 #include "net/WireProtocol.h"
 #include "platform/Colors.h"
 #include "platform/IntervalTimer.h"
@@ -58,9 +59,8 @@ void TFoChat::SetPageMode(bool on)
         ShowWritePanel(FPageActive || ticked(MeViWrit));
         ShowReadPanel(FPageActive || ticked(MeViRead));
         MePageDo->setText(FPageActive ? QStringLiteral("&Page-Off") : QStringLiteral("&Page-On"));
-        for (int i = 0; i < ServSock->connectionCount(); ++i) {
-            SocketConnection *connection = ServSock->connection(i);
-            if (connection->connected())
+        for (const QPointer<SocketConnection> &connection : connectionSnapshot(*ServSock)) {
+            if (connection && connection->connected())
                 connection->sendText(PageMarkers[FPageActive]);
         }
     } else {
