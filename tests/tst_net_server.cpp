@@ -2,9 +2,11 @@
 // the markers, client lists, relay lines, page mode, leaving clients, resets and errors.
 
 #include "support/ChatWindowFixture.h"
+#include "support/ModalDriver.h"
 #include "support/NetFixture.h"
 
 #include "platform/MenuItem.h"
+#include "platform/MessageBoxes.h"
 #include "platform/Panel.h"
 #include "platform/PanelStatusBar.h"
 #include "platform/ServerSocket.h"
@@ -47,6 +49,7 @@ private slots:
     void leavingClientsAreDroppedFromTheList();
     void stoppingClosesEveryClient();
     void resetClientStaysListedUntilASendFails();
+    void listShrinkingDuringAnErrorBoxIsHarmless();
     void takenPortIsReported();
     void listenAnimationRunsThroughTheStrip();
 
@@ -287,6 +290,39 @@ void ServerTest::resetClientStaysListedUntilASendFails()
     QTRY_COMPARE(FServer->LiBxClie->count(), 1);
     QCOMPARE(FBoxes->boxes.size(), 2);
     QCOMPARE(readLike(*b, "#CommList127.000.000.003"), QByteArray("#CommList127.000.000.003"));
+}
+
+void ServerTest::listShrinkingDuringAnErrorBoxIsHarmless()
+{
+    auto a = connectRawClient("127.0.0.2");
+    auto b = connectRawClient("127.0.0.3");
+    auto c = connectRawClient("127.0.0.4");
+    QVERIFY(a && b && c);
+    const QByteArray all = "#CommList127.000.000.002,127.000.000.003,127.000.000.004";
+    readLike(*a,
+             Off + "#CommList127.000.000.002" + "#CommList127.000.000.002,127.000.000.003" + all);
+    readLike(*c, Off + all);
+    b->reset();
+    QTRY_COMPARE(FBoxes->boxes.size(), 1);
+
+    // The marker loop's send to the reset client fails and shows a real box; while it is
+    // open, a client before it in the list leaves and is discarded.
+    setBoxesAnswerThemselves(false);
+    bool discarded = false;
+    ModalDriver::whenModal([&](QWidget *box) {
+        readLike(*a, Off);
+        a->close();
+        discarded = QTest::qWaitFor([this] { return FServer->ServSock->connectionCount() == 2; });
+        ModalDriver::pressKey(box, Qt::Key_Return);
+    });
+    FServer->SetPageMode(false);
+    QVERIFY(discarded);
+    QCOMPARE(FBoxes->boxes.size(), 2);
+    QTRY_COMPARE(FServer->LiBxClie->count(), 1);
+    // The client after the failed one still gets its marker, behind the list that the
+    // rebuild sent while the box was open.
+    const QByteArray expected = "#CommList127.000.000.003,127.000.000.004" + Off;
+    QCOMPARE(readLike(*c, expected), expected);
 }
 
 void ServerTest::takenPortIsReported()
