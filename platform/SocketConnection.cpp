@@ -3,6 +3,8 @@
 
 #include <QSocketNotifier>
 #include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <cerrno>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -81,6 +83,10 @@ void SocketConnection::rememberPeer(const sockaddr_in &peer)
 void SocketConnection::watch(int descriptor)
 {
     FDescriptor = descriptor;
+    // Each message goes out when it is sent: held back to be joined with the next one, two
+    // lines would reach the peer as one.
+    const int on = 1;
+    ::setsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     FReadNotifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
     FReadNotifier->setEnabled(false);
     connect(FReadNotifier, &QSocketNotifier::activated, this, [this] { readNotified(); });
