@@ -36,6 +36,8 @@ bool answeredAtOnce(BoxKind kind, const QString &text)
 
 void runBox(QMessageBox &box)
 {
+    // Texts such as a file path are shown as they are, never read as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setWindowTitle(applicationTitle());
     box.setStandardButtons(QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
