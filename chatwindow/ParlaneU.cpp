@@ -34,7 +34,6 @@ QFont pixelFont(const QString &family, int pixelSize, bool bold = false)
     QFont font(family);
     font.setPixelSize(pixelSize);
     font.setBold(bold);
-    font.setStyleStrategy(QFont::PreferDefault);
     return font;
 }
 
@@ -46,12 +45,6 @@ QFont windowFont()
 QFont labelFont()
 {
     return pixelFont(QStringLiteral("Arial"), 12);
-}
-
-Panel *newPanel(QWidget *parent)
-{
-    auto *panel = new Panel(parent);
-    return panel;
 }
 
 QLabel *newLabel(QWidget *parent, const QString &caption, const QFont &font)
@@ -107,24 +100,24 @@ void TFoChat::createControls()
     setCentralWidget(ClientArea);
     ClientArea->installEventFilter(this);
 
-    PaOben = newPanel(ClientArea);
+    PaOben = new Panel(ClientArea);
     PaOben->resize(PaOben->width(), 32);
-    PaMitt = newPanel(ClientArea);
+    PaMitt = new Panel(ClientArea);
     StatusBar = new PanelStatusBar(ClientArea, StatusPanelWidth);
     StatusBar->setFixedHeight(21);
     StatusBar->setFont(defaultDialogFont());
-    PaUntn = newPanel(ClientArea);
+    PaUntn = new Panel(ClientArea);
     ClientArea->addAligned(PaOben, Align::Top);
     ClientArea->addAligned(PaMitt, Align::Top);
     ClientArea->addAligned(StatusBar, Align::Bottom);
     ClientArea->addAligned(PaUntn, Align::Client);
 
     // The top bar: spacer, the host's addresses, title and role button.
-    PaObenLi = newPanel(PaOben);
-    PaObenMi = newPanel(PaOben);
+    PaObenLi = new Panel(PaOben);
+    PaObenMi = new Panel(PaOben);
     PaObenMi->resize(236, PaObenMi->height());
     PaObenMi->setBevel(Panel::Bevel::Raised);
-    PaObenRe = newPanel(PaOben);
+    PaObenRe = new Panel(PaOben);
     PaObenRe->setBevel(Panel::Bevel::Raised);
     PaObenRe->setBorderWidth(1);
     PaOben->addAligned(PaObenLi, Align::Left);
@@ -155,13 +148,13 @@ void TFoChat::createControls()
             guarded([this] { SpBuConnectClick(SpBuConnect); }));
 
     // The middle band: the client-list column and the write area.
-    PaMittLi = newPanel(PaMitt);
-    PaMittRe = newPanel(PaMitt);
+    PaMittLi = new Panel(PaMitt);
+    PaMittRe = new Panel(PaMitt);
     PaMitt->addAligned(PaMittLi, Align::Left);
     PaMitt->addAligned(PaMittRe, Align::Client);
 
-    PaClieOu = newPanel(PaMittLi);
-    PaClieIn = newPanel(PaClieOu);
+    PaClieOu = new Panel(PaMittLi);
+    PaClieIn = new Panel(PaClieOu);
     LaClie = newLabel(PaClieIn, QStringLiteral("Clients at Server:"), labelFont());
     LaClie->resize(LaClie->width(), 16);
     LaServer = newLabel(PaClieIn, QString(), labelFont());
@@ -174,10 +167,10 @@ void TFoChat::createControls()
     PaClieIn->addAligned(LaServer, Align::Top);
     PaClieIn->addAligned(LiBxClie, Align::Client);
 
-    PaWritOu = newPanel(PaMittRe);
+    PaWritOu = new Panel(PaMittRe);
     LaWritIn = newLabel(PaWritOu, QString(), windowFont());
     LaWritIn->setAlignment(Qt::AlignCenter);
-    PaWritIn = newPanel(PaWritOu);
+    PaWritIn = new Panel(PaWritOu);
     LaWrit = newLabel(PaWritIn, QString(), labelFont());
     LaWrit->resize(LaWrit->width(), 20);
     MoWrit = newMemo(PaWritIn);
@@ -188,10 +181,10 @@ void TFoChat::createControls()
     connect(MoWrit, &QPlainTextEdit::textChanged, this, guarded([this] { MoWritChange(MoWrit); }));
 
     // The lower band: the read area.
-    PaReadOu = newPanel(PaUntn);
+    PaReadOu = new Panel(PaUntn);
     LaReadIn = newLabel(PaReadOu, QString(), windowFont());
     LaReadIn->setAlignment(Qt::AlignCenter);
-    PaReadIn = newPanel(PaReadOu);
+    PaReadIn = new Panel(PaReadOu);
     LaRead = newLabel(PaReadIn, QString(), labelFont());
     LaRead->resize(LaRead->width(), 20);
     MoRead = newMemo(PaReadIn);
