@@ -4,8 +4,7 @@
 #include <QtGlobal>
 
 // A colour in the form the settings keep it: 0x00BBGGRR for RGB colours; a non-zero highest
-// byte marks a system colour (0x800000nn is system colour number nn). The same alias stands
-// in settings/RoleSettings.h.
+// byte marks a system colour (0x800000nn is system colour number nn).
 using TColor = quint32;
 
 // RGB colours convert one to one. System colours take the application palette's colour of

@@ -43,6 +43,15 @@ void runBox(QMessageBox &box)
     box.setDefaultButton(QMessageBox::Ok);
     box.exec();
 }
+
+// A full stop is added when the last character sorts after ".".
+QString errorBoxText(const QString &message)
+{
+    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
+        return message + QLatin1Char('.');
+    return message;
+}
+
 } // namespace
 
 bool boxesAnswerThemselves()
@@ -65,13 +74,6 @@ void resetBoxesAnswerThemselves()
 void setBoxObserver(std::function<void(BoxKind, const QString &)> newObserver)
 {
     observer() = std::move(newObserver);
-}
-
-QString errorBoxText(const QString &message)
-{
-    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
-        return message + QLatin1Char('.');
-    return message;
 }
 
 void showErrorBox(const QString &message)

@@ -17,7 +17,6 @@ enum class BoxKind
 // The error box for an exception's message: a full stop is added when the last character
 // sorts after ".".
 void showErrorBox(const QString &message);
-QString errorBoxText(const QString &message);
 
 // A message box whose top-left corner is at topLeft in screen coordinates; a negative
 // coordinate centres the box on the screen along that axis.

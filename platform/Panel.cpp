@@ -21,11 +21,6 @@ void Panel::setColor(const QColor &color)
     setWidgetColor(this, color);
 }
 
-QColor Panel::color() const
-{
-    return palette().color(QPalette::Window);
-}
-
 void Panel::setBevel(Bevel outer, Bevel inner)
 {
     FOuter = outer;

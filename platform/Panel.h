@@ -34,7 +34,6 @@ public:
     explicit Panel(QWidget *parent = nullptr);
 
     void setColor(const QColor &color);
-    QColor color() const;
     void setBevel(Bevel outer, Bevel inner = Bevel::None);
     void setBorderWidth(int width);
     // The area inside bevels and border, where aligned children go.

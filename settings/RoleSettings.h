@@ -1,13 +1,15 @@
 #pragma once
 
+#include "platform/Colors.h"
+
 #include <QtGlobal>
 
-// A colour as the settings and the windows keep it: 0x00BBGGRR for RGB colours; a non-zero
-// highest byte marks a system colour (0x800000nn is system colour number nn).
-using TColor = quint32;
-
 // Index of every per-role table: the main window's current role.
-enum RoleIndex : quint8 { ClientRole = 0, ServerRole = 1 };
+enum RoleIndex : quint8
+{
+    ClientRole = 0,
+    ServerRole = 1
+};
 
 // The appearance of each role, kept for the whole run and stored in the settings file.
 struct RoleSettingsTables
