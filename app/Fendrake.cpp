@@ -1,8 +1,7 @@
 // Fendrake: switchable between client and server.
-#include "chatwindow/ParlaneU.h"
-#include "chatwindow/ProgramShell.h"
+#include "app/ProgramShell.h"
 
 int main(int argc, char **argv)
 {
-    return runChatProgram(argc, argv, SwitchableProgram);
+    return runChatProgram(argc, argv, ProgramKind::Switchable);
 }

@@ -1,8 +1,7 @@
 // Ombrelin: a chat client only.
-#include "chatwindow/ParlaneU.h"
-#include "chatwindow/ProgramShell.h"
+#include "app/ProgramShell.h"
 
 int main(int argc, char **argv)
 {
-    return runChatProgram(argc, argv, ClientOnlyProgram);
+    return runChatProgram(argc, argv, ProgramKind::ClientOnly);
 }

@@ -1,8 +1,7 @@
 // Tarquand: a chat server only, listening by itself.
-#include "chatwindow/ParlaneU.h"
-#include "chatwindow/ProgramShell.h"
+#include "app/ProgramShell.h"
 
 int main(int argc, char **argv)
 {
-    return runChatProgram(argc, argv, ServerOnlyProgram);
+    return runChatProgram(argc, argv, ProgramKind::ServerOnly);
 }

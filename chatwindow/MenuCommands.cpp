@@ -1,3 +1,4 @@
+// TFoChat, menu commands: role switch, Page Enabled, the view entries, Clear and Exit.
 #include "chatwindow/ParlaneU.h"
 #include "platform/ClientSocket.h"
 #include "platform/MenuItem.h"

@@ -1,3 +1,4 @@
+// TFoChat, panel layout: the bordered areas, laid out on every state change and resize.
 #include "chatwindow/ParlaneU.h"
 #include "platform/Panel.h"
 #include "platform/PanelStatusBar.h"

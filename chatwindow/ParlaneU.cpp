@@ -1,7 +1,8 @@
+// TFoChat, composition: the controls, menu and sockets, create and destroy, window events.
 #include "chatwindow/ParlaneU.h"
 #include "platform/AppTitle.h"
 #include "platform/ClientSocket.h"
-#include "platform/DialogFont.h"
+#include "platform/Fonts.h"
 #include "platform/HandlerGuard.h"
 #include "platform/IntervalTimer.h"
 #include "platform/MenuItem.h"
@@ -28,19 +29,6 @@ constexpr QSize SmallestSize(450, 300);
 constexpr int ServerPort = 1024;
 constexpr int DesignedTimerInterval = 125;
 constexpr int StatusPanelWidth = 130;
-
-QFont pixelFont(const QString &family, int pixelSize, bool bold = false)
-{
-    QFont font(family);
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
-
-QFont windowFont()
-{
-    return pixelFont(QStringLiteral("Courier New"), 11);
-}
 
 QFont labelFont()
 {
@@ -74,7 +62,7 @@ TFoChat::TFoChat(QWidget *parent) : QMainWindow(parent)
     // The platform window exists from now on, so the frame around the window is known and
     // the sizes kept per role can be outer sizes.
     winId();
-    setMinimumSize(SmallestSize - frameSize());
+    setMinimumSize(SmallestSize - frameExtent());
     move(DesignedPosition);
     setOuterSize(DesignedSize);
     runHandler([this] { FormCreate(this); });
@@ -96,7 +84,7 @@ void TFoChat::createControls()
     ClientArea = new Panel(this);
     ClientArea->setColor(windowColor);
     ClientArea->setBorderWidth(1);
-    ClientArea->setFont(windowFont());
+    ClientArea->setFont(courierNewFont());
     setCentralWidget(ClientArea);
     ClientArea->installEventFilter(this);
 
@@ -168,7 +156,7 @@ void TFoChat::createControls()
     PaClieIn->addAligned(LiBxClie, Align::Client);
 
     PaWritOu = new Panel(PaMittRe);
-    LaWritIn = newLabel(PaWritOu, QString(), windowFont());
+    LaWritIn = newLabel(PaWritOu, QString(), courierNewFont());
     LaWritIn->setAlignment(Qt::AlignCenter);
     PaWritIn = new Panel(PaWritOu);
     LaWrit = newLabel(PaWritIn, QString(), labelFont());
@@ -182,7 +170,7 @@ void TFoChat::createControls()
 
     // The lower band: the read area.
     PaReadOu = new Panel(PaUntn);
-    LaReadIn = newLabel(PaReadOu, QString(), windowFont());
+    LaReadIn = newLabel(PaReadOu, QString(), courierNewFont());
     LaReadIn->setAlignment(Qt::AlignCenter);
     PaReadIn = new Panel(PaReadOu);
     LaRead = newLabel(PaReadIn, QString(), labelFont());
@@ -288,15 +276,15 @@ void TFoChat::FormDestroy(QObject *)
     ClieSock->close();
 }
 
-void TFoChat::SetProgramKind(quint8 kind)
+void TFoChat::SetProgramKind(ProgramKind kind)
 {
     FProgramKind = kind;
     setWindowTitle(applicationTitle());
-    MeClient->setVisible(kind == SwitchableProgram);
-    MeServer->setVisible(kind == SwitchableProgram);
-    MePageEn->setVisible(kind != ClientOnlyProgram);
-    SetServerMode(kind == ServerOnlyProgram);
-    if (!FReady && kind == ServerOnlyProgram)
+    MeClient->setVisible(kind == ProgramKind::Switchable);
+    MeServer->setVisible(kind == ProgramKind::Switchable);
+    MePageEn->setVisible(kind != ProgramKind::ClientOnly);
+    SetServerMode(kind == ProgramKind::ServerOnly);
+    if (!FReady && kind == ProgramKind::ServerOnly)
         postMessage(this, WM_AUTOLISTEN);
     FReady = true;
 }
@@ -311,7 +299,7 @@ int TFoChat::connectionCount() const
     return ServSock->connectionCount();
 }
 
-QSize TFoChat::frameSize() const
+QSize TFoChat::frameExtent() const
 {
     const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
     return QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
@@ -319,12 +307,12 @@ QSize TFoChat::frameSize() const
 
 QSize TFoChat::outerSize() const
 {
-    return size() + frameSize();
+    return size() + frameExtent();
 }
 
 void TFoChat::setOuterSize(QSize size)
 {
-    resize(size.expandedTo(SmallestSize) - frameSize());
+    resize(size.expandedTo(SmallestSize) - frameExtent());
 }
 
 void TFoChat::clientAreaResized()

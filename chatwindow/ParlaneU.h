@@ -1,5 +1,8 @@
+// The main window TFoChat: its controls, handlers and private state.
 #pragma once
 
+#include "app/ProgramKind.h"
+#include "platform/PostedMessage.h"
 #include "settings/RoleSettings.h"
 
 #include <QMainWindow>
@@ -23,19 +26,6 @@ class SocketEndpoints;
 class SpeedButton;
 enum class SocketErrorEvent;
 
-// 0 client only, 1 server only, 2 switchable between client and server.
-enum ProgramKind : quint8
-{
-    ClientOnlyProgram = 0,
-    ServerOnlyProgram = 1,
-    SwitchableProgram = 2
-};
-
-// Private window messages, posted to the main window and handled from its queue.
-constexpr int WM_USER = 0x0400;
-constexpr int WM_REFRESHCLIENTS = WM_USER + 400;
-constexpr int WM_AUTOLISTEN = WM_USER + 401;
-
 // The chat's main window: every control, both sockets, the timer and all chat state.
 class TFoChat : public QMainWindow
 {
@@ -44,8 +34,12 @@ public:
     explicit TFoChat(QWidget *parent = nullptr);
     ~TFoChat() override;
 
+    // Private window messages, posted to the window and handled from its queue.
+    static constexpr int WM_REFRESHCLIENTS = WM_USER + 400;
+    static constexpr int WM_AUTOLISTEN = WM_USER + 401;
+
     // Start-up and shut-down
-    void SetProgramKind(quint8 kind);
+    void SetProgramKind(ProgramKind kind);
 
     // Role and page state
     void SetServerMode(bool server);
@@ -77,6 +71,8 @@ public:
 
     // Server role
     void SpBuListenClick(QObject *sender);
+    // The Listen button's menu twins and animation for listening or not.
+    void ShowListening(bool listening);
     void MeListenClick(QObject *sender);
     void MeShutDnClick(QObject *sender);
     void WMAutoListen();
@@ -118,7 +114,7 @@ public:
     void MeHelp1Click(QObject *sender);
 
     // Read access to the private state, for the dialogs and for tests.
-    quint8 programKind() const { return FProgramKind; }
+    ProgramKind programKind() const { return FProgramKind; }
     quint8 serverMode() const { return FServerMode; }
     bool pageActive() const { return FPageActive; }
     bool pageWanted() const { return FPageWanted; }
@@ -206,12 +202,13 @@ private:
     void HandleClientMessage(QByteArray message);
     QPoint messageBoxPlace() const;
     void FormDestroy(QObject *sender);
+    // How much wider and higher the frame makes the window than its inside.
+    QSize frameExtent() const;
     // Outer size of the window, the frame included.
-    QSize frameSize() const;
     QSize outerSize() const;
     void setOuterSize(QSize size);
 
-    quint8 FProgramKind = 0;
+    ProgramKind FProgramKind = ProgramKind::ClientOnly;
     quint8 FServerMode = ClientRole;
     bool FPageActive = false;
     bool FPageWanted = false;

@@ -1,3 +1,4 @@
+// TFoChat, role and page state: switching role and page mode, border colour, areas, status bar.
 #include "chatwindow/ParlaneU.h"
 #include "net/ConnectionList.h"
 #include "net/WireProtocol.h"

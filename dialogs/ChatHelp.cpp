@@ -1,7 +1,9 @@
+// The Help dialog TDlgHelp: the text of ChatHelp.txt in a resizable window.
 #include "dialogs/ChatHelp.h"
 #include "platform/Ansi.h"
 #include "platform/ChatError.h"
-#include "platform/DialogFont.h"
+#include "platform/Controls.h"
+#include "platform/Fonts.h"
 #include "platform/HandlerGuard.h"
 #include "platform/Panel.h"
 
@@ -20,10 +22,8 @@ constexpr int ButtonStripHeight = 40;
 
 QString helpTextFromBytes(const QByteArray &bytes)
 {
-    QString text = fromAnsi(bytes);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
+    // A lone CR ends a line too.
+    return fromAnsiLines(bytes).replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
 
 TDlgHelp::TDlgHelp(QWidget *owner) : ModalForm(owner)
@@ -32,10 +32,8 @@ TDlgHelp::TDlgHelp(QWidget *owner) : ModalForm(owner)
     setFont(defaultDialogFont());
     setPosition(FormPosition::ScreenCenter);
 
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setGeometry(143, 240, 75, 25);
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelBtn->setGeometry(227, 240, 75, 25);
+    OKBtn = makeButton(QStringLiteral("OK"), QRect(143, 240, 75, 25), this);
+    CancelBtn = makeButton(QStringLiteral("Cancel"), QRect(227, 240, 75, 25), this);
     Panel1 = new Panel(this);
     Panel1->setBevel(Panel::Bevel::Raised);
     Memo1 = new QPlainTextEdit(Panel1);
@@ -44,9 +42,7 @@ TDlgHelp::TDlgHelp(QWidget *owner) : ModalForm(owner)
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    QFont memoFont(QStringLiteral("Courier New"));
-    memoFont.setPixelSize(11);
-    Memo1->setFont(memoFont);
+    Memo1->setFont(courierNewFont());
     Memo1->setPlainText(QStringLiteral("Memo1"));
     Panel1->addAligned(Memo1, Align::Client);
 

@@ -1,3 +1,4 @@
+// The Help dialog TDlgHelp: the text of ChatHelp.txt in a resizable window.
 #pragma once
 
 #include "platform/ModalForm.h"

@@ -1,9 +1,10 @@
+// The About box TAboutBox: program, version, author and the running ear animation.
 #include "dialogs/FoAbout.h"
 #include "platform/Ansi.h"
 #include "platform/AppTitle.h"
-#include "platform/DialogFont.h"
+#include "platform/Controls.h"
+#include "platform/Fonts.h"
 #include "platform/IntervalTimer.h"
-#include "platform/Labels.h"
 #include "platform/Panel.h"
 #include "res/ChatAni.h"
 
@@ -12,38 +13,41 @@
 #include <QPushButton>
 
 namespace {
-// In the ANSI code page, with a carriage return between the lines; indexed by ProgramKind.
-const char *const CommentTexts[] = {
-    "\"Ombrelin.exe\" ist ein Chat-Client\r"
-    "f\xFC"
-    "r den Chat-Server \"Tarquand.exe\".\r"
-    "(Zum Einsatz im Informatikunterricht)",
-    "\"Tarquand.exe\" ist der Chat-Server\r"
-    "f\xFC"
-    "r die Chat-Clienten \"Ombrelin.exe\".\r"
-    "(Zum Einsatz im Informatikunterricht)",
-    "\"Fendrake.exe\" ist als Chat-Client\r"
-    "und als Chat-Server umschaltbar.\r"
-    "(Zum Einsatz im Informatikunterricht)",
-};
-constexpr int CommentCount = sizeof(CommentTexts) / sizeof(CommentTexts[0]);
-
 const char *const AuthorText = "Informatik-Team";
 const char *const ContactText = "Lehrerzimmer, Raum 1";
 const char *const VersionText = "1.0";
 constexpr int FrameInterval = 125;
 
+// In the ANSI code page, with a carriage return between the lines.
+const char *commentText(ProgramKind kind)
+{
+    switch (kind) {
+    case ProgramKind::ClientOnly:
+        return "\"Ombrelin.exe\" ist ein Chat-Client\r"
+               "f\xFC"
+               "r den Chat-Server \"Tarquand.exe\".\r"
+               "(Zum Einsatz im Informatikunterricht)";
+    case ProgramKind::ServerOnly:
+        return "\"Tarquand.exe\" ist der Chat-Server\r"
+               "f\xFC"
+               "r die Chat-Clienten \"Ombrelin.exe\".\r"
+               "(Zum Einsatz im Informatikunterricht)";
+    case ProgramKind::Switchable:
+        return "\"Fendrake.exe\" ist als Chat-Client\r"
+               "und als Chat-Server umschaltbar.\r"
+               "(Zum Einsatz im Informatikunterricht)";
+    }
+    return "";
+}
 } // namespace
 
-QString aboutComment(int programKind)
+QString aboutComment(ProgramKind kind)
 {
-    if (programKind < 0 || programKind >= CommentCount)
-        return QString();
     // A label breaks its lines at "\n" only.
-    return fromAnsi(CommentTexts[programKind]).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return fromAnsi(commentText(kind)).replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
 
-TAboutBox::TAboutBox(int programKind, QWidget *owner) : ModalForm(owner)
+TAboutBox::TAboutBox(ProgramKind kind, QWidget *owner) : ModalForm(owner)
 {
     setFixedDialogBorder(298, 211);
     setWindowTitle(QStringLiteral("About"));
@@ -61,11 +65,10 @@ TAboutBox::TAboutBox(int programKind, QWidget *owner) : ModalForm(owner)
     Version = makeLabel(QStringLiteral("Version:"), 84, 32, Panel1);
     Copyright = makeLabel(QStringLiteral("Copyright:"), 16, 64, Panel1);
     Comments = makeLabel(QStringLiteral("Comments:"), 16, 108, Panel1);
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setGeometry(111, 176, 75, 25);
+    OKButton = makeButton(QStringLiteral("OK"), QRect(111, 176, 75, 25), this);
     LaProg = makeLabel(applicationTitle(), 156, 12, Panel1);
     LaVers = makeLabel(QString::fromLatin1(VersionText), 156, 32, Panel1);
-    LaComm = new QLabel(aboutComment(programKind), Panel1);
+    LaComm = new QLabel(aboutComment(kind), Panel1);
     LaComm->setTextFormat(Qt::PlainText);
     LaComm->setWordWrap(true);
     LaComm->setAlignment(Qt::AlignLeft | Qt::AlignTop);

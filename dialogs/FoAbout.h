@@ -1,5 +1,7 @@
+// The About box TAboutBox: program, version, author and the running ear animation.
 #pragma once
 
+#include "app/ProgramKind.h"
 #include "platform/ModalForm.h"
 
 #include <QImage>
@@ -16,8 +18,7 @@ class TAboutBox : public ModalForm
 {
     Q_OBJECT
 public:
-    // programKind: 0 client only, 1 server only, 2 switchable.
-    explicit TAboutBox(int programKind, QWidget *owner = nullptr);
+    explicit TAboutBox(ProgramKind kind, QWidget *owner = nullptr);
 
     Panel *Panel1;
     QLabel *ProgramIcon;
@@ -44,6 +45,5 @@ private:
     int FFrame = 0;
 };
 
-// The comment of the About box for a ProgramKind, lines separated by "\n"; empty for a kind
-// that does not exist.
-QString aboutComment(int programKind);
+// The comment of the About box for a ProgramKind, lines separated by "\n".
+QString aboutComment(ProgramKind kind);

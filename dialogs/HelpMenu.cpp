@@ -1,3 +1,4 @@
+// TFoChat, Help menu: the About box and the Help dialog.
 #include "chatwindow/ParlaneU.h"
 #include "dialogs/ChatHelp.h"
 #include "dialogs/FoAbout.h"

@@ -1,10 +1,11 @@
+// TFoChat, client role: the Connect commands, the watchdog and the client socket's events.
 #include "chatwindow/ParlaneU.h"
 #include "platform/ClientSocket.h"
 #include "platform/IntervalTimer.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SpeedButton.h"
 #include "platform/SystemError.h"
-#include "settings/ChatEins.h"
+#include "settings/AddressDialog.h"
 
 #include <QLabel>
 #include <QListWidget>

@@ -1,3 +1,4 @@
+// Comma text: how the client list travels in one message.
 #pragma once
 
 #include <QByteArray>

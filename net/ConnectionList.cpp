@@ -1,3 +1,4 @@
+// A snapshot of the server's connection list that survives entries leaving it.
 #include "net/ConnectionList.h"
 #include "platform/ServerSocket.h"
 

@@ -1,3 +1,4 @@
+// Endpoint texts, and TFoChat's endpoint texts of a connection for the current role.
 #include "net/EndpointText.h"
 #include "chatwindow/ParlaneU.h"
 #include "platform/SocketEndpoints.h"

@@ -1,3 +1,4 @@
+// Endpoint texts: the fixed-width text of an IPv4 address, with or without port.
 #pragma once
 
 #include <QString>

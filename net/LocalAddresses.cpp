@@ -1,3 +1,4 @@
+// The host's own IPv4 addresses, and TFoChat filling its address box with them.
 #include "net/LocalAddresses.h"
 #include "chatwindow/ParlaneU.h"
 #include "platform/ChatError.h"

@@ -1,3 +1,4 @@
+// The host's own IPv4 addresses.
 #pragma once
 
 #include <QStringList>

@@ -1,3 +1,4 @@
+// TFoChat, message entry: the write area's Enter and change handlers, and showing what arrives.
 #include "chatwindow/ParlaneU.h"
 #include "net/CommaText.h"
 #include "net/ConnectionList.h"
@@ -20,14 +21,6 @@ QByteArray lastLine(const QString &text)
         lines.chop(1);
     return toAnsi(lines.mid(lines.lastIndexOf(QLatin1Char('\n')) + 1).toString())
         .left(MaxLineLength);
-}
-
-// Received text shows CR LF line breaks as the memo's own.
-QString shownText(const QByteArray &bytes)
-{
-    QString text = fromAnsi(bytes);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return text;
 }
 } // namespace
 
@@ -111,7 +104,7 @@ void TFoChat::HandleClientMessage(QByteArray message)
 
 void TFoChat::ShowPage(const QByteArray &page)
 {
-    const QString text = shownText(page);
+    const QString text = fromAnsiLines(page);
     MoRead->setPlainText(text);
     // The caret goes two characters before the end of the text as sent, where a line break
     // is CR LF, that is before a final line break.
@@ -119,7 +112,7 @@ void TFoChat::ShowPage(const QByteArray &page)
     qsizetype caret = 0;
     if (sentLength >= 2) {
         const QByteArray before = page.left(sentLength - 2);
-        caret = shownText(before).size();
+        caret = fromAnsiLines(before).size();
     }
     QTextCursor cursor = MoRead->textCursor();
     cursor.setPosition(int(qMin<qsizetype>(caret, text.size())));
@@ -129,5 +122,5 @@ void TFoChat::ShowPage(const QByteArray &page)
 
 void TFoChat::AppendReadLine(const QByteArray &line)
 {
-    MoRead->appendPlainText(shownText(line));
+    MoRead->appendPlainText(fromAnsiLines(line));
 }

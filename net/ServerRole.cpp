@@ -1,9 +1,9 @@
+// TFoChat, server role: listening, accepting, the client list, reading, errors, the animation.
 #include "chatwindow/ParlaneU.h"
 #include "net/CommaText.h"
 #include "net/ConnectionList.h"
 #include "net/WireProtocol.h"
 #include "platform/Ansi.h"
-#include "platform/ChatError.h"
 #include "platform/IntervalTimer.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Panel.h"
@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 
 namespace {
 // The idle picture: one pixel right of and below the corner of the strip's second cell.
@@ -26,20 +27,16 @@ constexpr QPoint IdleFrame(25, 1);
 void TFoChat::SpBuListenClick(QObject *)
 {
     const bool down = SpBuListen->down();
-    MeListen->setEnabled(!down);
-    Timer->setEnabled(down);
-    if (!Timer->enabled())
-        DrawListenFrame(IdleFrame.x(), IdleFrame.y());
-    MeShutDn->setEnabled(down);
+    ShowListening(down);
     if (down) {
-        try {
-            ServSock->open();
-        } catch (const ESocketError &) {
-            // Not listening: the button, its menu twins and the animation say so at once.
+        // A port that cannot be bound leaves the server not listening, and the button, its
+        // menu twins and the animation say so at once.
+        auto notListening = qScopeGuard([this] {
             SpBuListen->setDown(false);
-            SpBuListenClick(nullptr);
-            throw;
-        }
+            ShowListening(false);
+        });
+        ServSock->open();
+        notListening.dismiss();
         SetStatus(QStringLiteral("Listening for Clients ..."), QString());
         if (!PaWritIn->isHidden())
             MoWrit->setFocus();
@@ -48,6 +45,15 @@ void TFoChat::SpBuListenClick(QObject *)
         SetStatus(QString(), QString());
         LiBxClie->clear();
     }
+}
+
+void TFoChat::ShowListening(bool listening)
+{
+    MeListen->setEnabled(!listening);
+    Timer->setEnabled(listening);
+    if (!Timer->enabled())
+        DrawListenFrame(IdleFrame.x(), IdleFrame.y());
+    MeShutDn->setEnabled(listening);
 }
 
 void TFoChat::MeListenClick(QObject *sender)

@@ -1,3 +1,4 @@
+// The wire protocol's constants and the relay line.
 #include "net/WireProtocol.h"
 
 QByteArray relayLine(char letter, const QString &endpointText, const QByteArray &text)

@@ -1,3 +1,4 @@
+// The wire protocol's constants and the relay line.
 #pragma once
 
 #include <QByteArray>

@@ -1,3 +1,4 @@
+// Windows-1252 text: bytes to what a widget shows and back.
 #include "platform/Ansi.h"
 
 #include <QStringDecoder>
@@ -13,4 +14,9 @@ QByteArray toAnsi(const QString &text)
 {
     QStringEncoder encoder("windows-1252");
     return encoder.encode(text);
+}
+
+QString fromAnsiLines(const QByteArray &bytes)
+{
+    return fromAnsi(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }

@@ -1,3 +1,4 @@
+// Windows-1252 text: bytes to what a widget shows and back.
 #pragma once
 
 #include <QByteArray>
@@ -7,3 +8,5 @@
 // sent or stored, and bytes become text only where a widget shows them; every byte survives.
 QString fromAnsi(const QByteArray &bytes);
 QByteArray toAnsi(const QString &text);
+// Bytes as a text box shows them: each CR LF becomes the box's own line break.
+QString fromAnsiLines(const QByteArray &bytes);

@@ -1,3 +1,4 @@
+// The application title, derived from the running program file.
 #include "platform/AppTitle.h"
 
 #include <QCoreApplication>

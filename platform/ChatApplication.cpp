@@ -1,3 +1,4 @@
+// The application object: the last error boundary, and SIGINT and SIGTERM closing the window.
 #include "platform/ChatApplication.h"
 #include "platform/HandlerGuard.h"
 #include "platform/MessageBoxes.h"

@@ -1,3 +1,4 @@
+// The application object: the last error boundary, and SIGINT and SIGTERM closing the window.
 #pragma once
 
 #include <QApplication>

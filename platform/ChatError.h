@@ -1,3 +1,4 @@
+// The errors that leave a handler and end up in the error box.
 #pragma once
 
 #include <QString>

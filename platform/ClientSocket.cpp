@@ -1,3 +1,4 @@
+// The client socket component: one non-blocking connection and its events.
 #include "platform/ClientSocket.h"
 #include "platform/ChatError.h"
 
@@ -73,12 +74,6 @@ void ClientSocket::raiseDisconnect(SocketConnection *connection)
     raiseSocketEvent(onDisconnect, connection);
 }
 
-int ClientSocket::raiseError(SocketConnection *connection, SocketErrorEvent event, int code)
-{
-    raiseSocketEvent(onError, connection, event, code);
-    return code;
-}
-
 void ClientSocket::connectionEstablished(SocketConnection *connection)
 {
     raiseSocketEvent(onConnect, connection);
@@ -86,10 +81,7 @@ void ClientSocket::connectionEstablished(SocketConnection *connection)
 
 void ClientSocket::connectionReadable(SocketConnection *connection)
 {
-    if (onRead)
-        raiseSocketEvent(onRead, connection);
-    else
-        connection->receiveText();
+    raiseReadEvent(onRead, connection);
 }
 
 void ClientSocket::connectionClosedByPeer(SocketConnection *connection)
@@ -99,15 +91,11 @@ void ClientSocket::connectionClosedByPeer(SocketConnection *connection)
 
 void ClientSocket::connectionFailed(SocketConnection *connection, SocketErrorEvent event, int code)
 {
-    code = raiseError(connection, event, code);
-    if (code)
-        throw ESocketError(QStringLiteral("Asynchronous socket error %1").arg(code));
+    if (const int unhandled = raiseErrorEvent(onError, connection, event, code))
+        throwUnhandledSocketError(event, unhandled);
 }
 
 void ClientSocket::transferFailed(SocketConnection *connection, SocketErrorEvent event, int code)
 {
-    code = raiseError(connection, event, code);
-    if (code)
-        throw ESocketError::forCall(code, event == SocketErrorEvent::Send ? QStringLiteral("send")
-                                                                          : QStringLiteral("recv"));
+    connectionFailed(connection, event, code);
 }

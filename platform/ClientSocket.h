@@ -1,10 +1,10 @@
+// The client socket component: one non-blocking connection and its events.
 #pragma once
 
 #include "platform/SocketConnection.h"
 
 #include <QObject>
 #include <QString>
-#include <functional>
 #include <memory>
 
 // The client socket component: one connection to a dotted IPv4 address, made without blocking.
@@ -37,17 +37,16 @@ public:
     // The current connection, for its endpoints, sending and reading; never null.
     SocketConnection *connection() const { return FConnection.get(); }
 
-    std::function<void(SocketConnection *)> onLookup;
-    std::function<void(SocketConnection *)> onConnect;
-    std::function<void(SocketConnection *)> onDisconnect;
-    std::function<void(SocketConnection *)> onRead;
+    ConnectionEvent onLookup;
+    ConnectionEvent onConnect;
+    ConnectionEvent onDisconnect;
+    ConnectionEvent onRead;
     // A failed attempt, a reset, a failed send or read; the socket is not released. A handler
     // that leaves the code non-zero makes the component raise ESocketError.
-    std::function<void(SocketConnection *, SocketErrorEvent, int &code)> onError;
+    ConnectionErrorEvent onError;
 
 private:
     void raiseDisconnect(SocketConnection *connection);
-    int raiseError(SocketConnection *connection, SocketErrorEvent event, int code);
 
     void connectionEstablished(SocketConnection *connection) override;
     void connectionReadable(SocketConnection *connection) override;

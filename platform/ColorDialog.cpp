@@ -1,3 +1,4 @@
+// The colour picker with custom colours of its own.
 #include "platform/ColorDialog.h"
 
 #include <QColorDialog>

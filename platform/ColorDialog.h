@@ -1,3 +1,4 @@
+// The colour picker with custom colours of its own.
 #pragma once
 
 #include "platform/Colors.h"

@@ -1,3 +1,4 @@
+// A bevelled panel that shows a colour and reports clicks.
 #pragma once
 
 #include "platform/Colors.h"

@@ -1,3 +1,4 @@
+// TColor, the settings' colour form, and its conversion to and from QColor.
 #include "platform/Colors.h"
 
 #include <QGuiApplication>

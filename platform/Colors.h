@@ -1,3 +1,4 @@
+// TColor, the settings' colour form, and its conversion to and from QColor.
 #pragma once
 
 #include <QColor>

@@ -1,3 +1,4 @@
+// Placing a form at the centre of the screen or of the main window.
 #pragma once
 
 class QWidget;

@@ -1,3 +1,4 @@
+// The boundary of every event handler: an error leaving it goes to the error box.
 #pragma once
 
 #include "platform/ChatError.h"

@@ -1,3 +1,4 @@
+// The integer rule: the one text-to-integer conversion of the settings file.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// A timer that switching on again does not restart.
 #include "platform/IntervalTimer.h"
 
 IntervalTimer::IntervalTimer(int interval, QObject *parent) : QObject(parent), FInterval(interval)

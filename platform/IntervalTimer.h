@@ -1,3 +1,4 @@
+// A timer that switching on again does not restart.
 #pragma once
 
 #include <QObject>

@@ -1,3 +1,4 @@
+// Menu entries whose tick only the program changes.
 #include "platform/MenuItem.h"
 #include "platform/HandlerGuard.h"
 

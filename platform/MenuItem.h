@@ -1,3 +1,4 @@
+// Menu entries whose tick only the program changes.
 #pragma once
 
 #include <QAction>

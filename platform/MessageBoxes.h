@@ -1,3 +1,4 @@
+// The error box and the program's message boxes.
 #pragma once
 
 #include <QPoint>

@@ -1,3 +1,4 @@
+// A modal form with the dialog keys, modal results and placement of the program's dialogs.
 #pragma once
 
 #include "platform/FormPosition.h"

@@ -1,3 +1,4 @@
+// MulDiv: dialog units to pixels, rounded.
 #include "platform/MulDiv.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// MulDiv: dialog units to pixels, rounded.
 #pragma once
 
 // n × m ÷ d over a 64-bit product, rounded to the nearest integer with halves away from zero;

@@ -1,4 +1,6 @@
+// A panel that places its aligned children at once, with bevels and a border.
 #include "platform/Panel.h"
+#include "platform/Bevel.h"
 
 #include <QPainter>
 
@@ -115,19 +117,11 @@ void Panel::paintEvent(QPaintEvent *)
     if (bevelWidth() == 0)
         return;
     QPainter painter(this);
-    const QColor light = palette().color(QPalette::Light);
-    const QColor dark = palette().color(QPalette::Dark);
-    QRect box = rect().adjusted(0, 0, -1, -1);
+    QRect box = rect();
     for (Bevel bevel : {FOuter, FInner}) {
         if (bevel == Bevel::None)
             continue;
-        const bool raised = bevel == Bevel::Raised;
-        painter.setPen(raised ? light : dark);
-        painter.drawLine(box.topLeft(), box.topRight());
-        painter.drawLine(box.topLeft(), box.bottomLeft());
-        painter.setPen(raised ? dark : light);
-        painter.drawLine(box.bottomLeft(), box.bottomRight());
-        painter.drawLine(box.topRight(), box.bottomRight());
+        drawBevel(painter, box, bevel == Bevel::Raised, palette());
         box.adjust(1, 1, -1, -1);
     }
 }

@@ -1,3 +1,4 @@
+// A panel that places its aligned children at once, with bevels and a border.
 #pragma once
 
 #include <QColor>

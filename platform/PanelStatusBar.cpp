@@ -1,4 +1,6 @@
+// A status bar of two sunken panels.
 #include "platform/PanelStatusBar.h"
+#include "platform/Bevel.h"
 
 #include <QPainter>
 #include <QSizeGrip>
@@ -29,18 +31,11 @@ QRect PanelStatusBar::panelRect(int index) const
 void PanelStatusBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QColor light = palette().color(QPalette::Light);
-    const QColor dark = palette().color(QPalette::Dark);
     for (int index = 0; index < 2; ++index) {
-        const QRect box = panelRect(index).adjusted(0, 0, -1, -1);
+        const QRect box = panelRect(index);
         if (box.width() <= 0 || box.height() <= 0)
             continue;
-        painter.setPen(dark);
-        painter.drawLine(box.topLeft(), box.topRight());
-        painter.drawLine(box.topLeft(), box.bottomLeft());
-        painter.setPen(light);
-        painter.drawLine(box.bottomLeft(), box.bottomRight());
-        painter.drawLine(box.topRight(), box.bottomRight());
+        drawBevel(painter, box, false, palette());
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(box.adjusted(2, 1, -2, -1),
                          Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, FTexts[index]);

@@ -1,3 +1,4 @@
+// A status bar of two sunken panels.
 #pragma once
 
 #include <QString>

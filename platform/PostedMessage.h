@@ -1,7 +1,11 @@
+// Private window messages, posted to a window and handled from its queue.
 #pragma once
 
 #include <QCoreApplication>
 #include <QEvent>
+
+// The first number of a window's private messages.
+constexpr int WM_USER = 0x0400;
 
 // A private window message: posted to a window's queue and handled in order from there.
 class PostedMessage : public QEvent

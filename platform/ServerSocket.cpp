@@ -1,3 +1,4 @@
+// The listening socket component: accepts clients and keeps their connections in order.
 #include "platform/ServerSocket.h"
 #include "platform/ChatError.h"
 #include "platform/HandlerGuard.h"
@@ -133,20 +134,11 @@ void ServerSocket::raiseDisconnect(SocketConnection *connection)
     raiseSocketEvent(onClientDisconnect, connection);
 }
 
-int ServerSocket::raiseError(SocketConnection *connection, SocketErrorEvent event, int code)
-{
-    raiseSocketEvent(onClientError, connection, event, code);
-    return code;
-}
-
 void ServerSocket::connectionEstablished(SocketConnection *) {}
 
 void ServerSocket::connectionReadable(SocketConnection *connection)
 {
-    if (onClientRead)
-        raiseSocketEvent(onClientRead, connection);
-    else
-        connection->receiveText();
+    raiseReadEvent(onClientRead, connection);
 }
 
 void ServerSocket::connectionClosedByPeer(SocketConnection *connection)
@@ -157,18 +149,16 @@ void ServerSocket::connectionClosedByPeer(SocketConnection *connection)
 void ServerSocket::connectionFailed(SocketConnection *connection, SocketErrorEvent event, int code)
 {
     // The notification is dropped: the entry stays listed and connected until a send fails.
-    code = raiseError(connection, event, code);
-    if (code)
-        throw ESocketError(QStringLiteral("Asynchronous socket error %1").arg(code));
+    if (const int unhandled = raiseErrorEvent(onClientError, connection, event, code))
+        throwUnhandledSocketError(event, unhandled);
 }
 
 void ServerSocket::transferFailed(SocketConnection *connection, SocketErrorEvent event, int code)
 {
     QPointer<ServerSocket> alive(this);
-    code = raiseError(connection, event, code);
+    const int unhandled = raiseErrorEvent(onClientError, connection, event, code);
     if (alive)
         raiseDisconnect(connection);
-    if (code)
-        throw ESocketError::forCall(code, event == SocketErrorEvent::Send ? QStringLiteral("send")
-                                                                          : QStringLiteral("recv"));
+    if (unhandled)
+        throwUnhandledSocketError(event, unhandled);
 }

@@ -1,10 +1,10 @@
+// The listening socket component: accepts clients and keeps their connections in order.
 #pragma once
 
 #include "platform/SocketConnection.h"
 
 #include <QList>
 #include <QObject>
-#include <functional>
 #include <memory>
 
 class QSocketNotifier;
@@ -35,21 +35,20 @@ public:
     SocketConnection *connection(int index) const { return FConnections.at(index).get(); }
 
     // Raised for each accepted connection in this order, once it has been listed.
-    std::function<void(SocketConnection *)> onClientConnect;
-    std::function<void(SocketConnection *)> onAccept;
+    ConnectionEvent onClientConnect;
+    ConnectionEvent onAccept;
     // Bytes are pending on the connection.
-    std::function<void(SocketConnection *)> onClientRead;
+    ConnectionEvent onClientRead;
     // The connection is ending; it still counts as connected and names its peer.
-    std::function<void(SocketConnection *)> onClientDisconnect;
+    ConnectionEvent onClientDisconnect;
     // A handler that leaves the code non-zero makes the component raise ESocketError.
-    std::function<void(SocketConnection *, SocketErrorEvent, int &code)> onClientError;
+    ConnectionErrorEvent onClientError;
 
 private:
     void acceptNotified();
     void acceptOne();
     void pauseAccepting();
     void raiseDisconnect(SocketConnection *connection);
-    int raiseError(SocketConnection *connection, SocketErrorEvent event, int code);
 
     void connectionEstablished(SocketConnection *connection) override;
     void connectionReadable(SocketConnection *connection) override;

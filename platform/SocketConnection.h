@@ -1,3 +1,4 @@
+// One non-blocking connection: its events, its ends, reading and queued sending.
 #pragma once
 
 #include "platform/SocketEndpoints.h"
@@ -5,6 +6,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -145,3 +147,18 @@ void raiseSocketEvent(const Handler &handler, Arguments &&...arguments)
     const Handler copy = handler;
     copy(std::forward<Arguments>(arguments)...);
 }
+
+// The events of the socket components: one about a connection, and an error with a code that
+// the handler may change (0 marks it handled).
+using ConnectionEvent = std::function<void(SocketConnection *)>;
+using ConnectionErrorEvent = std::function<void(SocketConnection *, SocketErrorEvent, int &code)>;
+
+// Raises a read event; without a handler the pending bytes are read and dropped, so that the
+// notification does not come back at once.
+void raiseReadEvent(const ConnectionEvent &handler, SocketConnection *connection);
+// Raises an error event and returns the code as the handler left it.
+int raiseErrorEvent(const ConnectionErrorEvent &handler, SocketConnection *connection,
+                    SocketErrorEvent event, int code);
+// The error a component raises for an error event that its handler left unhandled: the failed
+// call's own for a send or a read, "Asynchronous socket error %d" for a notification.
+[[noreturn]] void throwUnhandledSocketError(SocketErrorEvent event, int code);

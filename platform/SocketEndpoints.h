@@ -1,3 +1,4 @@
+// What an endpoint text needs of a connection: its two ends.
 #pragma once
 
 #include <QString>

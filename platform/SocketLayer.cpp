@@ -1,3 +1,4 @@
+// Start and release of the host's socket library.
 #include "platform/SocketLayer.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// Start and release of the host's socket library.
 #pragma once
 
 // Start and release of the host's socket library. On this system there is nothing to start,

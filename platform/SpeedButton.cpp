@@ -1,4 +1,6 @@
+// A flat toggle button with a picture strip.
 #include "platform/SpeedButton.h"
+#include "platform/Bevel.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -56,15 +58,7 @@ void SpeedButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const bool sunken = FDown || FHeld;
-    const QRect box = rect().adjusted(0, 0, -1, -1);
-    const QColor light = palette().color(QPalette::Light);
-    const QColor dark = palette().color(QPalette::Dark);
-    painter.setPen(sunken ? dark : light);
-    painter.drawLine(box.topLeft(), box.topRight());
-    painter.drawLine(box.topLeft(), box.bottomLeft());
-    painter.setPen(sunken ? light : dark);
-    painter.drawLine(box.bottomLeft(), box.bottomRight());
-    painter.drawLine(box.topRight(), box.bottomRight());
+    drawBevel(painter, rect(), !sunken, palette());
 
     if (!FGlyph.isNull()) {
         const int cellWidth = FGlyph.width() / FCellCount;

@@ -1,3 +1,4 @@
+// A flat toggle button with a picture strip.
 #pragma once
 
 #include <QImage>

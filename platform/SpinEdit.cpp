@@ -1,3 +1,4 @@
+// An edit box for a whole number with arrow buttons.
 #include "platform/SpinEdit.h"
 
 #include <QApplication>

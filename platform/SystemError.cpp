@@ -1,3 +1,4 @@
+// The system's message text for an error code, and the socket error message.
 #include "platform/SystemError.h"
 #include "platform/ChatError.h"
 

@@ -1,3 +1,4 @@
+// The system's message text for an error code.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// The activity animation strip and the program's other pictures.
 #include "res/ChatAni.h"
 
 #include <cstring>
@@ -106,9 +107,9 @@ QPixmap connectGlyph()
     return glyph(QStringLiteral("ConnectGlyph.bmp"));
 }
 
-QIcon programIcon(int programKind)
+QIcon programIcon(ProgramKind kind)
 {
-    const QString name =
-        programKind == 0 ? QStringLiteral("OmbrelinIcon.bmp") : QStringLiteral("FendrakeIcon.bmp");
+    const QString name = kind == ProgramKind::ClientOnly ? QStringLiteral("OmbrelinIcon.bmp")
+                                                         : QStringLiteral("FendrakeIcon.bmp");
     return QIcon(transparentWhere(loadPicture(name), IconTransparent));
 }

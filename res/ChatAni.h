@@ -1,4 +1,7 @@
+// The activity animation strip and the program's other pictures.
 #pragma once
+
+#include "app/ProgramKind.h"
 
 #include <QIcon>
 #include <QImage>
@@ -28,6 +31,6 @@ QPixmap listenGlyph();
 QPixmap aboutPicture();
 // Four 24 × 24 cells: up, disabled, pressed, down.
 QPixmap connectGlyph();
-// The application icon of a ProgramKind: the teal disc for 0 (client only), the torch for the
-// programs that can serve (1 and 2).
-QIcon programIcon(int programKind);
+// The application icon of a ProgramKind: the teal disc for the client only, the torch for the
+// programs that can serve.
+QIcon programIcon(ProgramKind kind);

@@ -1,3 +1,4 @@
+// TFoChat, settings: loading Chat.ini at creation and saving it at destruction.
 #include "chatwindow/ParlaneU.h"
 #include "platform/MenuItem.h"
 #include "settings/SettingsFile.h"

@@ -1,3 +1,4 @@
+// RoleIndex and the per-role settings tables kept for the whole run.
 #include "settings/RoleSettings.h"
 
 RoleSettingsTables &RoleSettings()

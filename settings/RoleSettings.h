@@ -1,3 +1,4 @@
+// RoleIndex and the per-role settings tables kept for the whole run.
 #pragma once
 
 #include "platform/Colors.h"

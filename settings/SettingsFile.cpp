@@ -1,3 +1,4 @@
+// Chat.ini: its sections, keys and value forms.
 #include "settings/SettingsFile.h"
 #include "platform/ChatError.h"
 #include "platform/IntegerRule.h"

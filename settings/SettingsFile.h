@@ -1,3 +1,4 @@
+// Chat.ini: its sections, keys and value forms.
 #pragma once
 
 #include "settings/RoleSettings.h"

@@ -1,3 +1,4 @@
+// The About box: texts per ProgramKind, places, the animation, its keys.
 #include "dialogs/FoAbout.h"
 #include "platform/AppTitle.h"
 #include "platform/IntervalTimer.h"
@@ -55,17 +56,17 @@ void AboutTest::cleanup()
 
 void AboutTest::texts_data()
 {
-    QTest::addColumn<int>("kind");
+    QTest::addColumn<ProgramKind>("kind");
     QTest::addColumn<QString>("comment");
-    QTest::newRow("client only") << 0
+    QTest::newRow("client only") << ProgramKind::ClientOnly
                                  << QStringLiteral("\"Ombrelin.exe\" ist ein Chat-Client\n"
                                                    "f\u00FCr den Chat-Server \"Tarquand.exe\".\n"
                                                    "(Zum Einsatz im Informatikunterricht)");
-    QTest::newRow("server only") << 1
+    QTest::newRow("server only") << ProgramKind::ServerOnly
                                  << QStringLiteral("\"Tarquand.exe\" ist der Chat-Server\n"
                                                    "f\u00FCr die Chat-Clienten \"Ombrelin.exe\".\n"
                                                    "(Zum Einsatz im Informatikunterricht)");
-    QTest::newRow("switchable") << 2
+    QTest::newRow("switchable") << ProgramKind::Switchable
                                 << QStringLiteral("\"Fendrake.exe\" ist als Chat-Client\n"
                                                   "und als Chat-Server umschaltbar.\n"
                                                   "(Zum Einsatz im Informatikunterricht)");
@@ -73,7 +74,7 @@ void AboutTest::texts_data()
 
 void AboutTest::texts()
 {
-    QFETCH(int, kind);
+    QFETCH(ProgramKind, kind);
     QFETCH(QString, comment);
     TAboutBox box(kind);
     QCOMPARE(box.LaComm->text(), comment);
@@ -88,13 +89,13 @@ void AboutTest::texts()
 void AboutTest::titleFollowsProgramFile()
 {
     setProgramFilePathForTesting(QStringLiteral("/lessons/FENDRAKE.EXE"));
-    TAboutBox box(2);
+    TAboutBox box(ProgramKind::Switchable);
     QCOMPARE(box.LaProg->text(), QStringLiteral("Fendrake"));
 }
 
 void AboutTest::framesFollowOneAnother()
 {
-    TAboutBox box(2);
+    TAboutBox box(ProgramKind::Switchable);
     QCOMPARE(box.frame(), 0);
     QCOMPARE(comparable(box.picture()), startingPicture());
     for (int frame : {1, 2, 3, 0, 1}) {
@@ -106,14 +107,14 @@ void AboutTest::framesFollowOneAnother()
 
 void AboutTest::timerRunsFromCreation()
 {
-    TAboutBox box(0);
+    TAboutBox box(ProgramKind::ClientOnly);
     QVERIFY(box.Timer1->enabled());
     QCOMPARE(box.Timer1->interval(), 125);
 }
 
 void AboutTest::escLeavesItOpen()
 {
-    TAboutBox box(2);
+    TAboutBox box(ProgramKind::Switchable);
     bool openAfterEsc = false;
     QWidget *focused = nullptr;
     ModalDriver::whenModal([&](QWidget *dialog) {
@@ -129,7 +130,7 @@ void AboutTest::escLeavesItOpen()
 
 void AboutTest::closeBoxCloses()
 {
-    TAboutBox box(2);
+    TAboutBox box(ProgramKind::Switchable);
     ModalDriver::whenModal([](QWidget *dialog) { dialog->close(); });
     QCOMPARE(box.exec(), int(ModalCancel));
 }
@@ -137,7 +138,7 @@ void AboutTest::closeBoxCloses()
 void AboutTest::eachOpeningStartsAfresh()
 {
     for (int opening = 0; opening < 2; ++opening) {
-        TAboutBox box(2);
+        TAboutBox box(ProgramKind::Switchable);
         QCOMPARE(box.frame(), 0);
         QCOMPARE(comparable(box.picture()), startingPicture());
         ModalDriver::whenModal([&](QWidget *dialog) {

@@ -53,18 +53,29 @@ public:
     int count = 0;
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == PostedMessage::eventType(WM_AUTOLISTEN))
+        if (event->type() == PostedMessage::eventType(TFoChat::WM_AUTOLISTEN))
             ++count;
         return false;
     }
 };
 
-const char *const Titles[4] = {"Chat-Client", "Chat-Server", "Page-Client", "Page-Server"};
-const char *const WriteCaptions[4] = {
-    "Write Line to other Clients:", "Write Server-Line to all Clients:", "Write Page to Server",
-    "Write Page to Client:"};
-const char *const ReadCaptions[4] = {"Read Lines from all Clients:", "Read Lines from all Clients:",
-                                     "Read Page from Server:", "Read Page from Client:"};
+// The captions that each role and page state shows.
+struct Captions
+{
+    quint8 role;
+    bool page;
+    const char *title;
+    const char *write;
+    const char *read;
+};
+const Captions ShownCaptions[] = {
+    {ClientRole, false, "Chat-Client",
+     "Write Line to other Clients:", "Read Lines from all Clients:"},
+    {ServerRole, false, "Chat-Server",
+     "Write Server-Line to all Clients:", "Read Lines from all Clients:"},
+    {ClientRole, true, "Page-Client", "Write Page to Server", "Read Page from Server:"},
+    {ServerRole, true, "Page-Server", "Write Page to Client:", "Read Page from Client:"},
+};
 
 // What must hold after every operation on role and page state.
 void checkInvariants(const TFoChat &w)
@@ -77,10 +88,13 @@ void checkInvariants(const TFoChat &w)
         QVERIFY(!w.PaWritIn->isHidden());
         QVERIFY(!w.PaReadIn->isHidden());
     }
-    const int i = (w.pageActive() ? 2 : 0) + w.serverMode();
-    QCOMPARE(w.LaTitl->text(), QString::fromLatin1(Titles[i]));
-    QCOMPARE(w.LaWrit->text(), QString::fromLatin1(WriteCaptions[i]));
-    QCOMPARE(w.LaRead->text(), QString::fromLatin1(ReadCaptions[i]));
+    for (const Captions &shown : ShownCaptions) {
+        if (shown.role != w.serverMode() || shown.page != w.pageActive())
+            continue;
+        QCOMPARE(w.LaTitl->text(), QString::fromLatin1(shown.title));
+        QCOMPARE(w.LaWrit->text(), QString::fromLatin1(shown.write));
+        QCOMPARE(w.LaRead->text(), QString::fromLatin1(shown.read));
+    }
 }
 } // namespace
 
@@ -111,20 +125,21 @@ private slots:
 
 void ChatWindowTest::startsAsItsKind_data()
 {
-    QTest::addColumn<int>("kind");
+    QTest::addColumn<ProgramKind>("kind");
     QTest::addColumn<QStringList>("modeMenu");
     QTest::addColumn<QStringList>("menuBar");
     QTest::addColumn<int>("role");
 
-    QTest::newRow("client only") << 0 << QStringList{"&Exit"}
+    QTest::newRow("client only") << ProgramKind::ClientOnly << QStringList{"&Exit"}
                                  << QStringList{"&Mode",  "&Connect", "&Disconnect",
                                                 "Clea&r", "&View",    "&Help"}
                                  << 0;
-    QTest::newRow("server only") << 1 << QStringList{"&Page Enabled", "-", "&Exit"}
+    QTest::newRow("server only") << ProgramKind::ServerOnly
+                                 << QStringList{"&Page Enabled", "-", "&Exit"}
                                  << QStringList{"&Mode",  "&Listen", "&ShutDown",
                                                 "Clea&r", "&View",   "&Help"}
                                  << 1;
-    QTest::newRow("switchable") << 2
+    QTest::newRow("switchable") << ProgramKind::Switchable
                                 << QStringList{"&Client", "&Server", "&Page Enabled", "-", "&Exit"}
                                 << QStringList{"&Mode",  "&Connect", "&Disconnect",
                                                "Clea&r", "&View",    "&Help"}
@@ -133,12 +148,12 @@ void ChatWindowTest::startsAsItsKind_data()
 
 void ChatWindowTest::startsAsItsKind()
 {
-    QFETCH(int, kind);
+    QFETCH(ProgramKind, kind);
     QFETCH(QStringList, modeMenu);
     QFETCH(QStringList, menuBar);
     QFETCH(int, role);
     QTemporaryDir folder;
-    auto w = startChatWindow(quint8(kind), folder.path());
+    auto w = startChatWindow(kind, folder.path());
 
     QCOMPARE(visibleEntries(w->MeMode->actions()), modeMenu);
     QCOMPARE(visibleEntries(w->menuBar()->actions()), menuBar);
@@ -159,7 +174,8 @@ void ChatWindowTest::startsAsItsKind()
 
 void ChatWindowTest::autoListenIsPostedOnceForTheServerOnly()
 {
-    for (int kind : {0, 1, 2}) {
+    for (ProgramKind kind :
+         {ProgramKind::ClientOnly, ProgramKind::ServerOnly, ProgramKind::Switchable}) {
         QTemporaryDir folder;
         BoxRecorder boxes;
         resetRoleSettings();
@@ -167,13 +183,13 @@ void ChatWindowTest::autoListenIsPostedOnceForTheServerOnly()
         TFoChat w;
         AutoListenCounter counter;
         w.installEventFilter(&counter);
-        w.SetProgramKind(quint8(kind));
-        w.SetProgramKind(quint8(kind));
+        w.SetProgramKind(kind);
+        w.SetProgramKind(kind);
         QCoreApplication::processEvents();
-        QCOMPARE(counter.count, kind == 1 ? 1 : 0);
+        QCOMPARE(counter.count, kind == ProgramKind::ServerOnly ? 1 : 0);
         // The posted message runs the Listen command.
-        QCOMPARE(w.ServSock->active(), kind == 1);
-        QCOMPARE(w.SpBuListen->down(), kind == 1);
+        QCOMPARE(w.ServSock->active(), kind == ProgramKind::ServerOnly);
+        QCOMPARE(w.SpBuListen->down(), kind == ProgramKind::ServerOnly);
         w.ServSock->close();
     }
 }
@@ -201,7 +217,8 @@ void ChatWindowTest::captionIsTheProgramFileName()
     QCOMPARE(applicationTitleFromPath(file), title);
 
     QTemporaryDir folder;
-    auto w = startChatWindow(SwitchableProgram, folder.path(), file.mid(file.lastIndexOf('/') + 1));
+    auto w = startChatWindow(ProgramKind::Switchable, folder.path(),
+                             file.mid(file.lastIndexOf('/') + 1));
     QCOMPARE(w->windowTitle(), title);
     QCOMPARE(applicationTitle(), title);
 }
@@ -210,7 +227,7 @@ void ChatWindowTest::roleSwitchAppliesTheRole()
 {
     QTemporaryDir folder;
     BoxRecorder boxes;
-    auto w = startChatWindow(SwitchableProgram, folder.path());
+    auto w = startChatWindow(ProgramKind::Switchable, folder.path());
     w->MeServerClick(nullptr);
     QCOMPARE(int(w->serverMode()), int(ServerRole));
     QVERIFY(w->ServSock->active());
@@ -249,7 +266,7 @@ void ChatWindowTest::pageCommandWithoutClients()
 {
     QTemporaryDir folder;
     BoxRecorder boxes;
-    auto w = startChatWindow(ServerOnlyProgram, folder.path());
+    auto w = startChatWindow(ProgramKind::ServerOnly, folder.path());
     QVERIFY(!w->MePageDo->isVisible() && w->MePageDo->isVisible() == false);
     QVERIFY(!w->MePageDo->isEnabled());
     w->MePageDoClick(nullptr);
@@ -267,7 +284,7 @@ void ChatWindowTest::pageCommandWithoutClients()
 void ChatWindowTest::statusTextsHaveALeadingBlank()
 {
     QTemporaryDir folder;
-    auto w = startChatWindow(ClientOnlyProgram, folder.path());
+    auto w = startChatWindow(ProgramKind::ClientOnly, folder.path());
     w->SetStatus(QString(), QString());
     QCOMPARE(w->StatusBar->panelText(0), QStringLiteral(" "));
     QCOMPARE(w->StatusBar->panelText(1), QStringLiteral(" "));
@@ -279,7 +296,7 @@ void ChatWindowTest::statusTextsHaveALeadingBlank()
 void ChatWindowTest::borderColourIsKeptPerRole()
 {
     QTemporaryDir folder;
-    auto w = startChatWindow(ClientOnlyProgram, folder.path());
+    auto w = startChatWindow(ProgramKind::ClientOnly, folder.path());
     w->SetBorderColor(0x0000FF); // red in the 0x00BBGGRR form
     QCOMPARE(RoleSettings().BorderColor[ClientRole], 0x0000FFu);
     QCOMPARE(RoleSettings().BorderColor[ServerRole], 0x008000u);
@@ -293,7 +310,7 @@ void ChatWindowTest::windowKeepsASizePerRole()
 {
     QTemporaryDir folder;
     BoxRecorder boxes;
-    auto w = startChatWindow(SwitchableProgram, folder.path());
+    auto w = startChatWindow(ProgramKind::Switchable, folder.path());
     const auto outer = [&w] { return w->frameGeometry().size(); };
     const QSize frame = outer() - w->size();
     QCOMPARE(outer(), QSize(600, 450));
@@ -322,7 +339,7 @@ void ChatWindowTest::startUpResizesRecordNothing()
     QVERIFY(ini.open(QIODevice::WriteOnly));
     ini.write("[Client]\r\nWindowWidth=100\r\nWindowHeight=2000\r\n");
     ini.close();
-    auto w = startChatWindow(ClientOnlyProgram, folder.path());
+    auto w = startChatWindow(ProgramKind::ClientOnly, folder.path());
     w->show();
     QCoreApplication::processEvents();
     QCOMPARE(w->frameGeometry().width(), 450);
@@ -333,7 +350,7 @@ void ChatWindowTest::startUpResizesRecordNothing()
 void ChatWindowTest::windowIsNeverSmallerThanItsMinimum()
 {
     QTemporaryDir folder;
-    auto w = startChatWindow(ClientOnlyProgram, folder.path());
+    auto w = startChatWindow(ProgramKind::ClientOnly, folder.path());
     w->show();
     w->resize(100, 50);
     QCOMPARE(w->frameGeometry().size(), QSize(450, 300));
@@ -346,7 +363,7 @@ void ChatWindowTest::firstRunWritesTheSettingsFile()
     QTemporaryDir folder;
     for (bool byExitCommand : {false, true}) {
         QFile::remove(folder.filePath(QStringLiteral("Chat.ini")));
-        auto w = startChatWindow(SwitchableProgram, folder.path());
+        auto w = startChatWindow(ProgramKind::Switchable, folder.path());
         QCOMPARE(w->iniFileName(), folder.filePath(QStringLiteral("Chat.ini")));
         if (byExitCommand)
             w->MeEndeClick(nullptr);
@@ -366,7 +383,7 @@ void ChatWindowTest::unwritableSettingsAreReportedOnce()
     QTemporaryDir folder;
     QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("Chat.ini")));
     BoxRecorder boxes;
-    auto w = startChatWindow(SwitchableProgram, folder.path());
+    auto w = startChatWindow(ProgramKind::Switchable, folder.path());
     w.reset();
     QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Unable to write to %1.")
                                             .arg(folder.filePath(QStringLiteral("Chat.ini")))});
@@ -378,7 +395,7 @@ void ChatWindowTest::socketLayerFailureLeavesAPlainWindow()
     QTemporaryDir folder;
     BoxRecorder boxes;
     setSocketLayerStartupErrorForTesting(EPROTONOSUPPORT);
-    auto w = startChatWindow(SwitchableProgram, folder.path());
+    auto w = startChatWindow(ProgramKind::Switchable, folder.path());
     setSocketLayerStartupErrorForTesting(0);
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes.front().first, BoxKind::Error);

@@ -1,9 +1,11 @@
+// The Border Options and address dialogs, the colour picker, the spin edit and the dialog keys.
 #include "platform/ColorDialog.h"
 #include "platform/ColorPanel.h"
 #include "platform/Colors.h"
 #include "platform/MulDiv.h"
 #include "platform/SpinEdit.h"
-#include "settings/ChatEins.h"
+#include "settings/AddressDialog.h"
+#include "settings/BorderOptionsDialog.h"
 #include "support/ModalDriver.h"
 
 #include <QColorDialog>

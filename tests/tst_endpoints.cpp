@@ -90,7 +90,7 @@ void EndpointsTest::endpointTexts()
     QFETCH(bool, showPorts);
     QFETCH(QString, text);
     QTemporaryDir folder;
-    auto w = startChatWindow(ClientOnlyProgram, folder.path());
+    auto w = startChatWindow(ProgramKind::ClientOnly, folder.path());
     RoleSettings().ShowPorts[ClientRole] = showPorts;
     FakeEndpoints connection;
     connection.local = connection.remote = address;
@@ -102,7 +102,7 @@ void EndpointsTest::endpointTexts()
 void EndpointsTest::showPortsOfTheCurrentRoleCounts()
 {
     QTemporaryDir folder;
-    auto w = startChatWindow(SwitchableProgram, folder.path());
+    auto w = startChatWindow(ProgramKind::Switchable, folder.path());
     RoleSettings().ShowPorts[ServerRole] = true;
     FakeEndpoints connection;
     connection.local = QStringLiteral("10.0.0.1");
@@ -122,7 +122,7 @@ void EndpointsTest::localAddressesFillTheList()
     QCOMPARE(found, !addresses.isEmpty());
 
     QTemporaryDir folder;
-    auto w = startChatWindow(ClientOnlyProgram, folder.path());
+    auto w = startChatWindow(ProgramKind::ClientOnly, folder.path());
     QStringList items;
     for (int i = 0; i < w->CoBxIPs->count(); ++i)
         items.append(w->CoBxIPs->itemText(i));

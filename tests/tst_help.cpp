@@ -1,3 +1,4 @@
+// The Help dialog: reading ChatHelp.txt, its line ends, a missing file, resizing.
 #include "dialogs/ChatHelp.h"
 #include "platform/Panel.h"
 #include "support/ChatWindowFixture.h"

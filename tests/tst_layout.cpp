@@ -50,7 +50,7 @@ void LayoutTest::rectanglesFollowTheBorder()
     QFETCH(bool, page);
     QFETCH(QSize, size);
     QTemporaryDir folder;
-    auto w = startChatWindow(ClientOnlyProgram, folder.path());
+    auto w = startChatWindow(ProgramKind::ClientOnly, folder.path());
     RoleSettings().BorderWidth[ClientRole] = b;
     RoleSettings().ShowPorts[ClientRole] = showPorts;
     w->resize(size);
@@ -96,7 +96,7 @@ void LayoutTest::rectanglesFollowTheBorder()
 void LayoutTest::showPortsWidensTheColumnBySixCharacters()
 {
     QTemporaryDir folder;
-    auto w = startChatWindow(SwitchableProgram, folder.path());
+    auto w = startChatWindow(ProgramKind::Switchable, folder.path());
     const int narrow = w->PaMittLi->width();
     w->MeViPortClick(nullptr);
     QVERIFY(w->MeViPort->isChecked());
@@ -114,7 +114,7 @@ void LayoutTest::showPortsWidensTheColumnBySixCharacters()
 void LayoutTest::placeholdersStandInTheMiddle()
 {
     QTemporaryDir folder;
-    auto w = startChatWindow(SwitchableProgram, folder.path());
+    auto w = startChatWindow(ProgramKind::Switchable, folder.path());
     w->SetServerMode(true);
     for (auto [outer, label] :
          {std::pair{w->PaWritOu, w->LaWritIn}, std::pair{w->PaReadOu, w->LaReadIn}}) {
@@ -129,7 +129,7 @@ void LayoutTest::placeholdersStandInTheMiddle()
 void LayoutTest::hugeBorderDoesNotBreakTheWindow()
 {
     QTemporaryDir folder;
-    auto w = startChatWindow(ClientOnlyProgram, folder.path());
+    auto w = startChatWindow(ProgramKind::ClientOnly, folder.path());
     for (int b : {2147483647, -2147483647 - 1, -7, 300}) {
         RoleSettings().BorderWidth[ClientRole] = b;
         w->ArrangePanels();

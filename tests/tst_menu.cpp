@@ -3,7 +3,7 @@
 
 #include "support/ChatWindowFixture.h"
 #include "support/ModalDriver.h"
-#include "support/RawClient.h"
+#include "support/NetFixture.h"
 
 #include "dialogs/ChatHelp.h"
 #include "dialogs/FoAbout.h"
@@ -17,7 +17,7 @@
 #include "platform/SpeedButton.h"
 #include "platform/SpinEdit.h"
 #include "res/ChatAni.h"
-#include "settings/ChatEins.h"
+#include "settings/BorderOptionsDialog.h"
 #include "settings/RoleSettings.h"
 
 #include <QApplication>
@@ -40,7 +40,7 @@ using Clients = std::vector<std::unique_ptr<RawClient>>;
 // A switchable window that has been switched to the server role, and so listens.
 std::unique_ptr<TFoChat> startServer(const QString &folder)
 {
-    auto w = startChatWindow(SwitchableProgram, folder);
+    auto w = startChatWindow(ProgramKind::Switchable, folder);
     w->MeServer->trigger();
     return w;
 }
@@ -73,14 +73,6 @@ bool enterPageMode(TFoChat &w, RawClient &client)
     w.MePageEn->trigger();
     w.MePageDo->trigger();
     return w.pageActive() && readThrough(client, "#EchoEcho").endsWith("#EchoEcho");
-}
-
-QStringList listEntries(const QListWidget &list)
-{
-    QStringList entries;
-    for (int i = 0; i < list.count(); ++i)
-        entries.append(list.item(i)->text());
-    return entries;
 }
 
 QColor shownBorder(const TFoChat &w)
@@ -150,8 +142,8 @@ void MenuTest::tickedRoleEntryChangesNothing()
     QFETCH(bool, server);
     QTemporaryDir folder;
     BoxRecorder boxes;
-    auto w =
-        server ? startServer(folder.path()) : startChatWindow(SwitchableProgram, folder.path());
+    auto w = server ? startServer(folder.path())
+                    : startChatWindow(ProgramKind::Switchable, folder.path());
     QAction *entry = server ? w->MeServer : w->MeClient;
     // Every role switch ends by setting both status panels.
     w->SetStatus(QStringLiteral("left"), QStringLiteral("right"));
@@ -186,7 +178,7 @@ void MenuTest::clientToServerAndBack()
     }
     if (!established)
         QTest::qWait(200); // the fillers' handshakes
-    auto w = startChatWindow(SwitchableProgram, folder.path());
+    auto w = startChatWindow(ProgramKind::Switchable, folder.path());
     ModalDriver::whenModal([](QWidget *dialog) {
         ModalDriver::typeText(dialog, QStringLiteral("127.0.0.1"));
         ModalDriver::pressKey(dialog, Qt::Key_Return);
@@ -230,7 +222,7 @@ void MenuTest::serverSwitchWithThePortTaken()
     BoxRecorder boxes;
     RawListener holder(ChatPort);
     QVERIFY(holder.isListening());
-    auto w = startChatWindow(SwitchableProgram, folder.path());
+    auto w = startChatWindow(ProgramKind::Switchable, folder.path());
     w->MeServer->trigger();
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes[0].first, BoxKind::Error);
@@ -264,7 +256,7 @@ void MenuTest::serverToClientDropsTheClients()
     QVERIFY(w->MeConnec->isEnabled());
     QVERIFY(!w->MeDiscon->isEnabled());
     // The former clients stay listed until the client role fills the list.
-    QCOMPARE(listEntries(*w->LiBxClie),
+    QCOMPARE(listed(w->LiBxClie),
              (QStringList{QStringLiteral("127.000.000.002"), QStringLiteral("127.000.000.003")}));
     QCOMPARE(w->LaServer->text(), serverText);
     QVERIFY(boxes.boxes.isEmpty());
@@ -383,7 +375,7 @@ void MenuTest::clearEmptiesBothMemosInPageMode()
 void MenuTest::exitClosesAndSaves()
 {
     QTemporaryDir folder;
-    auto w = startChatWindow(SwitchableProgram, folder.path());
+    auto w = startChatWindow(ProgramKind::Switchable, folder.path());
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     w->MeViPort->trigger();
@@ -422,8 +414,8 @@ void MenuTest::borderOptionsKeepOrRestore()
     QFETCH(bool, kept);
     QTemporaryDir folder;
     BoxRecorder boxes;
-    auto w =
-        server ? startServer(folder.path()) : startChatWindow(SwitchableProgram, folder.path());
+    auto w = server ? startServer(folder.path())
+                    : startChatWindow(ProgramKind::Switchable, folder.path());
     const int role = server ? ServerRole : ClientRole;
     const int other = 1 - role;
     const TColor oldColor = RoleSettings().BorderColor[role];
@@ -498,7 +490,7 @@ void MenuTest::borderOptionsShowTheStoredWidth()
     QFETCH(int, leftAfter);
     QTemporaryDir folder;
     BoxRecorder boxes;
-    auto w = startChatWindow(ClientOnlyProgram, folder.path());
+    auto w = startChatWindow(ProgramKind::ClientOnly, folder.path());
     QCOMPARE(w->PaClieOu->x(), 4);
     RoleSettings().BorderWidth[ClientRole] = stored;
 
@@ -536,7 +528,7 @@ void MenuTest::borderHandlersCheckTheirSender()
     QFETCH(bool, senderIsPanel);
     QTemporaryDir folder;
     BoxRecorder boxes;
-    auto w = startChatWindow(ClientOnlyProgram, folder.path());
+    auto w = startChatWindow(ProgramKind::ClientOnly, folder.path());
     QWidget holder;
     auto *panel = new ColorPanel(&holder);
     auto *spin = new SpinEdit(&holder);
@@ -558,18 +550,18 @@ void MenuTest::borderHandlersCheckTheirSender()
 
 void MenuTest::aboutShowsTheProgram_data()
 {
-    QTest::addColumn<int>("kind");
+    QTest::addColumn<ProgramKind>("kind");
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("comment");
-    QTest::newRow("client only") << 0 << "Ombrelin"
+    QTest::newRow("client only") << ProgramKind::ClientOnly << "Ombrelin"
                                  << QStringLiteral("\"Ombrelin.exe\" ist ein Chat-Client\n"
                                                    "f\u00FCr den Chat-Server \"Tarquand.exe\".\n"
                                                    "(Zum Einsatz im Informatikunterricht)");
-    QTest::newRow("server only") << 1 << "Tarquand"
+    QTest::newRow("server only") << ProgramKind::ServerOnly << "Tarquand"
                                  << QStringLiteral("\"Tarquand.exe\" ist der Chat-Server\n"
                                                    "f\u00FCr die Chat-Clienten \"Ombrelin.exe\".\n"
                                                    "(Zum Einsatz im Informatikunterricht)");
-    QTest::newRow("switchable") << 2 << "FENDRAKE.EXE"
+    QTest::newRow("switchable") << ProgramKind::Switchable << "FENDRAKE.EXE"
                                 << QStringLiteral("\"Fendrake.exe\" ist als Chat-Client\n"
                                                   "und als Chat-Server umschaltbar.\n"
                                                   "(Zum Einsatz im Informatikunterricht)");
@@ -577,12 +569,12 @@ void MenuTest::aboutShowsTheProgram_data()
 
 void MenuTest::aboutShowsTheProgram()
 {
-    QFETCH(int, kind);
+    QFETCH(ProgramKind, kind);
     QFETCH(QString, program);
     QFETCH(QString, comment);
     QTemporaryDir folder;
     BoxRecorder boxes;
-    auto w = startChatWindow(quint8(kind), folder.path(), program);
+    auto w = startChatWindow(kind, folder.path(), program);
 
     QString shownProgram;
     QString shownComment;
@@ -633,7 +625,7 @@ void MenuTest::helpShowsTheCurrentDirectorysFile()
     if (fileThere)
         QVERIFY(writeHelp(current.path(), "Chat help\r\nline two"));
     BoxRecorder boxes;
-    auto w = startChatWindow(SwitchableProgram, folder.path());
+    auto w = startChatWindow(ProgramKind::Switchable, folder.path());
     setBoxesAnswerThemselves(false);
 
     QString boxText;

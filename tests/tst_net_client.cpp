@@ -50,18 +50,16 @@ private:
     bool connectWindow();
     void sendAndSentinel(int key, Qt::KeyboardModifiers modifiers);
 
-    std::unique_ptr<QTemporaryDir> FFolder;
-    std::unique_ptr<BoxRecorder> FBoxes;
-    std::unique_ptr<TFoChat> FClient;
+    std::unique_ptr<StartedWindow> FStarted;
+    TFoChat *FClient = nullptr;
     std::unique_ptr<RawListener> FListener;
     std::unique_ptr<RawClient> FServer;
 };
 
 void ClientTest::init()
 {
-    FFolder = std::make_unique<QTemporaryDir>();
-    FBoxes = std::make_unique<BoxRecorder>();
-    FClient = startChatWindow(ClientOnlyProgram, FFolder->path(), QStringLiteral("Ombrelin"));
+    FStarted = std::make_unique<StartedWindow>(ProgramKind::ClientOnly, QStringLiteral("Ombrelin"));
+    FClient = FStarted->window.get();
     FListener = std::make_unique<RawListener>(1024);
     QVERIFY(FListener->isListening());
     QVERIFY(connectWindow());
@@ -69,11 +67,9 @@ void ClientTest::init()
 
 void ClientTest::cleanup()
 {
-    FClient.reset();
+    FStarted.reset();
     FServer.reset();
     FListener.reset();
-    FBoxes.reset();
-    FFolder.reset();
 }
 
 bool ClientTest::connectWindow()
@@ -242,7 +238,7 @@ void ClientTest::serverGoingDownEndsTheConnection()
     QVERIFY(!FClient->MeDiscon->isEnabled());
     QVERIFY(!FClient->pageActive());
     QCOMPARE(FClient->MoWrit->toPlainText(), QStringLiteral("kept"));
-    QVERIFY(FBoxes->boxes.isEmpty());
+    QVERIFY(FStarted->boxes.boxes.isEmpty());
 }
 
 void ClientTest::userDisconnectClearsBothPanels()
@@ -261,8 +257,8 @@ void ClientTest::userDisconnectClearsBothPanels()
 void ClientTest::resetByTheServerIsReported()
 {
     FServer->reset();
-    QTRY_COMPARE(FBoxes->boxes.size(), 1);
-    QCOMPARE(FBoxes->boxes.front(),
+    QTRY_COMPARE(FStarted->boxes.boxes.size(), 1);
+    QCOMPARE(FStarted->boxes.boxes.front(),
              qMakePair(BoxKind::Message, QStringLiteral("Connection reset by peer")));
     QCOMPARE(FClient->StatusBar->panelText(1),
              QStringLiteral(" Client-Error connecting to Server: 127.0.0.1"));

@@ -37,23 +37,19 @@ private slots:
     void serverAndClientWindowsChat();
 
 private:
-    std::unique_ptr<QTemporaryDir> FFolder;
-    std::unique_ptr<BoxRecorder> FBoxes;
-    std::unique_ptr<TFoChat> FClient;
+    std::unique_ptr<StartedWindow> FStarted;
+    TFoChat *FClient = nullptr;
 };
 
 void ConnectTest::init()
 {
-    FFolder = std::make_unique<QTemporaryDir>();
-    FBoxes = std::make_unique<BoxRecorder>();
-    FClient = startChatWindow(ClientOnlyProgram, FFolder->path(), QStringLiteral("Ombrelin"));
+    FStarted = std::make_unique<StartedWindow>(ProgramKind::ClientOnly, QStringLiteral("Ombrelin"));
+    FClient = FStarted->window.get();
 }
 
 void ConnectTest::cleanup()
 {
-    FClient.reset();
-    FBoxes.reset();
-    FFolder.reset();
+    FStarted.reset();
 }
 
 void ConnectTest::dialogOffersTheLastAddress()
@@ -90,39 +86,41 @@ void ConnectTest::cancelOrEmptyAddressReleasesTheButton()
     QVERIFY(FClient->serverAddress().isEmpty());
     QVERIFY(!FClient->SpBuConnect->down());
     QVERIFY(!FClient->ClieSock->active());
-    QVERIFY(FBoxes->boxes.isEmpty());
+    QVERIFY(FStarted->boxes.boxes.isEmpty());
 }
 
 void ConnectTest::addressThatIsNoIPv4FailsAtOnce()
 {
     connectThroughDialog(*FClient, QStringLiteral("schule-pc"));
-    QCOMPARE(FBoxes->boxes.size(), 1);
-    QCOMPARE(FBoxes->boxes.front().first, BoxKind::Error);
+    QCOMPARE(FStarted->boxes.boxes.size(), 1);
+    QCOMPARE(FStarted->boxes.boxes.front().first, BoxKind::Error);
     // The system's reason depends on the host's routes: not permitted, or no route.
-    QVERIFY(FBoxes->boxes.front().second.startsWith(QStringLiteral("Windows socket error: ")));
-    QVERIFY(FBoxes->boxes.front().second.endsWith(QStringLiteral("), on API 'connect'")));
+    QVERIFY(
+        FStarted->boxes.boxes.front().second.startsWith(QStringLiteral("Windows socket error: ")));
+    QVERIFY(FStarted->boxes.boxes.front().second.endsWith(QStringLiteral("), on API 'connect'")));
     QCOMPARE(FClient->StatusBar->panelText(1), QStringLiteral(" Server  is down"));
     QVERIFY(!FClient->SpBuConnect->down());
     QVERIFY(FClient->MeConnec->isEnabled());
     QVERIFY(!FClient->MeDiscon->isEnabled());
     // The watchdog started with the attempt and still speaks up.
-    QTRY_COMPARE_WITH_TIMEOUT(FBoxes->boxes.size(), 2, 5000);
-    QCOMPARE(FBoxes->boxes.back(), qMakePair(BoxKind::Message, QStringLiteral("Nicht verbunden")));
+    QTRY_COMPARE_WITH_TIMEOUT(FStarted->boxes.boxes.size(), 2, 5000);
+    QCOMPARE(FStarted->boxes.boxes.back(),
+             qMakePair(BoxKind::Message, QStringLiteral("Nicht verbunden")));
 }
 
 void ConnectTest::refusedAttemptIsReported()
 {
     connectThroughDialog(*FClient, QStringLiteral("127.0.0.1"));
-    QTRY_VERIFY(!FBoxes->boxes.isEmpty());
-    QCOMPARE(FBoxes->boxes.front(),
+    QTRY_VERIFY(!FStarted->boxes.boxes.isEmpty());
+    QCOMPARE(FStarted->boxes.boxes.front(),
              qMakePair(BoxKind::Message, QStringLiteral("Connection refused")));
     QCOMPARE(FClient->StatusBar->panelText(1),
              QStringLiteral(" Client-Error connecting to Server: 127.0.0.1"));
     QVERIFY(!FClient->SpBuConnect->down());
     QVERIFY(!FClient->ClieSock->active());
     // An error does not stop the watchdog.
-    QTRY_COMPARE_WITH_TIMEOUT(FBoxes->boxes.size(), 2, 5000);
-    QCOMPARE(FBoxes->boxes.back().second, QStringLiteral("Nicht verbunden"));
+    QTRY_COMPARE_WITH_TIMEOUT(FStarted->boxes.boxes.size(), 2, 5000);
+    QCOMPARE(FStarted->boxes.boxes.back().second, QStringLiteral("Nicht verbunden"));
 }
 
 void ConnectTest::watchdogWarnsWhileTheAttemptGoesOn()
@@ -139,8 +137,9 @@ void ConnectTest::watchdogWarnsWhileTheAttemptGoesOn()
     connectThroughDialog(*FClient, QStringLiteral("127.0.0.1"));
     QCOMPARE(FClient->StatusBar->panelText(1), QStringLiteral(" Looking for server: 127.0.0.1"));
     QVERIFY(FClient->Timer->enabled());
-    QTRY_COMPARE_WITH_TIMEOUT(FBoxes->boxes.size(), 1, 5000);
-    QCOMPARE(FBoxes->boxes.front(), qMakePair(BoxKind::Message, QStringLiteral("Nicht verbunden")));
+    QTRY_COMPARE_WITH_TIMEOUT(FStarted->boxes.boxes.size(), 1, 5000);
+    QCOMPARE(FStarted->boxes.boxes.front(),
+             qMakePair(BoxKind::Message, QStringLiteral("Nicht verbunden")));
     QVERIFY(!FClient->Timer->enabled());
     QVERIFY(FClient->SpBuConnect->down());
     QVERIFY(FClient->ClieSock->active());
@@ -150,14 +149,14 @@ void ConnectTest::watchdogWarnsWhileTheAttemptGoesOn()
     QVERIFY(!FClient->ClieSock->active());
     QCOMPARE(FClient->StatusBar->panelText(1), QStringLiteral(" "));
     settle(200);
-    QCOMPARE(FBoxes->boxes.size(), 1);
+    QCOMPARE(FStarted->boxes.boxes.size(), 1);
 }
 
 void ConnectTest::serverAndClientWindowsChat()
 {
     QTemporaryDir serverFolder;
     auto server =
-        startChatWindow(ServerOnlyProgram, serverFolder.path(), QStringLiteral("Tarquand"));
+        startChatWindow(ProgramKind::ServerOnly, serverFolder.path(), QStringLiteral("Tarquand"));
     QTRY_VERIFY(server->ServSock->active());
     connectThroughDialog(*FClient, QStringLiteral("127.0.0.1"));
     QTRY_COMPARE(FClient->LiBxClie->count(), 1);
@@ -174,7 +173,7 @@ void ConnectTest::serverAndClientWindowsChat()
     QCOMPARE(FClient->LiBxClie->count(), 0);
     QVERIFY(!FClient->SpBuConnect->down());
     QCOMPARE(FClient->MoRead->toPlainText(), QStringLiteral("E 127.000.000.001: hi"));
-    QVERIFY(FBoxes->boxes.isEmpty());
+    QVERIFY(FStarted->boxes.boxes.isEmpty());
 }
 
 QTEST_MAIN(ConnectTest)

@@ -54,24 +54,20 @@ private slots:
     void listenAnimationRunsThroughTheStrip();
 
 private:
-    std::unique_ptr<QTemporaryDir> FFolder;
-    std::unique_ptr<BoxRecorder> FBoxes;
-    std::unique_ptr<TFoChat> FServer;
+    std::unique_ptr<StartedWindow> FStarted;
+    TFoChat *FServer = nullptr;
 };
 
 void ServerTest::init()
 {
-    FFolder = std::make_unique<QTemporaryDir>();
-    FBoxes = std::make_unique<BoxRecorder>();
-    FServer = startChatWindow(ServerOnlyProgram, FFolder->path(), QStringLiteral("Tarquand"));
+    FStarted = std::make_unique<StartedWindow>(ProgramKind::ServerOnly, QStringLiteral("Tarquand"));
+    FServer = FStarted->window.get();
     QTRY_VERIFY(FServer->ServSock->active());
 }
 
 void ServerTest::cleanup()
 {
-    FServer.reset();
-    FBoxes.reset();
-    FFolder.reset();
+    FStarted.reset();
 }
 
 void ServerTest::connectingClientsGetMarkerAndList()
@@ -237,7 +233,7 @@ void ServerTest::leavingClientsAreDroppedFromTheList()
     clickMenu(FServer->MePageEn);
     b->close();
     QCOMPARE(readLike(*a, "#CommList127.000.000.002"), QByteArray("#CommList127.000.000.002"));
-    QCOMPARE(FBoxes->boxes.size(), 0);
+    QCOMPARE(FStarted->boxes.boxes.size(), 0);
     QCOMPARE(listed(FServer->LiBxClie), QStringList{"127.000.000.002"});
     QCOMPARE(FServer->StatusBar->panelText(1),
              QStringLiteral(" Server is disconnected from Client: 127.0.0.3"));
@@ -276,9 +272,9 @@ void ServerTest::resetClientStaysListedUntilASendFails()
     QVERIFY(a && b);
     readLike(*b, Off + "#CommList127.000.000.002,127.000.000.003");
     a->reset();
-    QTRY_COMPARE(FBoxes->boxes.size(), 1);
-    QCOMPARE(FBoxes->boxes.front().first, BoxKind::Message);
-    QCOMPARE(FBoxes->boxes.front().second, QStringLiteral("Connection reset by peer"));
+    QTRY_COMPARE(FStarted->boxes.boxes.size(), 1);
+    QCOMPARE(FStarted->boxes.boxes.front().first, BoxKind::Message);
+    QCOMPARE(FStarted->boxes.boxes.front().second, QStringLiteral("Connection reset by peer"));
     QCOMPARE(FServer->StatusBar->panelText(1),
              QStringLiteral(" Server-Error connecting to Client: 127.0.0.2"));
     settle();
@@ -288,7 +284,7 @@ void ServerTest::resetClientStaysListedUntilASendFails()
     QVERIFY(b->send("hi"));
     QCOMPARE(readLike(*b, "E 127.000.000.003: hi"), QByteArray("E 127.000.000.003: hi"));
     QTRY_COMPARE(FServer->LiBxClie->count(), 1);
-    QCOMPARE(FBoxes->boxes.size(), 2);
+    QCOMPARE(FStarted->boxes.boxes.size(), 2);
     QCOMPARE(readLike(*b, "#CommList127.000.000.003"), QByteArray("#CommList127.000.000.003"));
 }
 
@@ -303,7 +299,7 @@ void ServerTest::listShrinkingDuringAnErrorBoxIsHarmless()
              Off + "#CommList127.000.000.002" + "#CommList127.000.000.002,127.000.000.003" + all);
     readLike(*c, Off + all);
     b->reset();
-    QTRY_COMPARE(FBoxes->boxes.size(), 1);
+    QTRY_COMPARE(FStarted->boxes.boxes.size(), 1);
 
     // The marker loop's send to the reset client fails and shows a real box; while it is
     // open, a client before it in the list leaves and is discarded.
@@ -317,7 +313,7 @@ void ServerTest::listShrinkingDuringAnErrorBoxIsHarmless()
     });
     FServer->SetPageMode(false);
     QVERIFY(discarded);
-    QCOMPARE(FBoxes->boxes.size(), 2);
+    QCOMPARE(FStarted->boxes.boxes.size(), 2);
     QTRY_COMPARE(FServer->LiBxClie->count(), 1);
     // The client after the failed one still gets its marker, behind the list that the
     // rebuild sent while the box was open.
@@ -332,9 +328,9 @@ void ServerTest::takenPortIsReported()
     QVERIFY(holder.isListening());
     clickMenu(FServer->MeListen);
     QVERIFY(!FServer->ServSock->active());
-    QCOMPARE(FBoxes->boxes.size(), 1);
-    QCOMPARE(FBoxes->boxes.front().first, BoxKind::Error);
-    QCOMPARE(FBoxes->boxes.front().second,
+    QCOMPARE(FStarted->boxes.boxes.size(), 1);
+    QCOMPARE(FStarted->boxes.boxes.front().first, BoxKind::Error);
+    QCOMPARE(FStarted->boxes.boxes.front().second,
              QStringLiteral("Windows socket error: Address already in use (98), on API 'bind'"));
     // Not listening: the button and its menu twins say so.
     QVERIFY(!FServer->SpBuListen->down());

@@ -27,7 +27,8 @@ void SlowReaderTest::slowReaderIsDroppedAndOthersGoOn()
 {
     QTemporaryDir folder;
     BoxRecorder boxes;
-    auto server = startChatWindow(ServerOnlyProgram, folder.path(), QStringLiteral("Tarquand"));
+    auto server =
+        startChatWindow(ProgramKind::ServerOnly, folder.path(), QStringLiteral("Tarquand"));
     QTRY_VERIFY(server->ServSock->active());
     auto slow = connectRawClient("127.0.0.4");
     auto a = connectRawClient("127.0.0.2");

@@ -1,3 +1,4 @@
+// The socket components on their own: events, their order, queued sending and failures.
 #include "platform/ChatError.h"
 #include "platform/ClientSocket.h"
 #include "platform/MessageBoxes.h"

@@ -1,3 +1,4 @@
+// The pictures: the animation strip's format, cells and motion, glyphs and icons.
 #include "res/ChatAni.h"
 
 #include <QFile>
@@ -210,9 +211,12 @@ void PicturesTest::picturesAreTransparentAtTheirBackground_data()
     QTest::addColumn<QSize>("size");
     QTest::newRow("Listen glyph") << listenGlyph() << QSize(24, 24);
     QTest::newRow("Connect glyph") << connectGlyph() << QSize(96, 24);
-    QTest::newRow("Ombrelin icon") << programIcon(0).pixmap(32, 32) << QSize(32, 32);
-    QTest::newRow("server-only icon") << programIcon(1).pixmap(32, 32) << QSize(32, 32);
-    QTest::newRow("Fendrake icon") << programIcon(2).pixmap(32, 32) << QSize(32, 32);
+    QTest::newRow("Ombrelin icon")
+        << programIcon(ProgramKind::ClientOnly).pixmap(32, 32) << QSize(32, 32);
+    QTest::newRow("server-only icon")
+        << programIcon(ProgramKind::ServerOnly).pixmap(32, 32) << QSize(32, 32);
+    QTest::newRow("Fendrake icon")
+        << programIcon(ProgramKind::Switchable).pixmap(32, 32) << QSize(32, 32);
 }
 
 void PicturesTest::picturesAreTransparentAtTheirBackground()

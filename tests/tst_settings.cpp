@@ -1,3 +1,4 @@
+// The settings file: the profile reader and writer, the integer rule, Chat.ini load and save.
 #include "platform/ChatError.h"
 #include "platform/IntegerRule.h"
 #include "platform/ProfileFile.h"

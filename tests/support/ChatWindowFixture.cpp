@@ -1,3 +1,4 @@
+// Test support: starting main windows in a folder of their own and recording their boxes.
 #include "support/ChatWindowFixture.h"
 #include "platform/AppTitle.h"
 #include "settings/RoleSettings.h"
@@ -5,7 +6,7 @@
 #include <QRect>
 #include <QTest>
 
-std::unique_ptr<TFoChat> startChatWindow(quint8 kind, const QString &folder,
+std::unique_ptr<TFoChat> startChatWindow(ProgramKind kind, const QString &folder,
                                          const QString &programName)
 {
     resetRoleSettings();
@@ -14,6 +15,10 @@ std::unique_ptr<TFoChat> startChatWindow(quint8 kind, const QString &folder,
     window->SetProgramKind(kind);
     return window;
 }
+
+StartedWindow::StartedWindow(ProgramKind kind, const QString &programName)
+    : window(startChatWindow(kind, folder.path(), programName))
+{}
 
 BoxRecorder::BoxRecorder()
 {

@@ -1,3 +1,4 @@
+// Test support: starting main windows in a folder of their own and recording their boxes.
 #pragma once
 
 // Starting main windows in a test: each window's program file lies in the given folder, so
@@ -9,10 +10,11 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <memory>
 
 // Creates the window as the program entry does: created, then its kind applied.
-std::unique_ptr<TFoChat> startChatWindow(quint8 kind, const QString &folder,
+std::unique_ptr<TFoChat> startChatWindow(ProgramKind kind, const QString &folder,
                                          const QString &programName = QStringLiteral("Fendrake"));
 
 // Records every box the program shows while it lives; the boxes answer themselves.
@@ -33,3 +35,13 @@ struct Edges
 };
 Edges edgesOf(const QRect &rect);
 char *toString(const Edges &edges);
+
+// A window started as the program entry starts it, from a folder of its own, with every box it
+// shows recorded; the window goes first, then the recorder, then the folder.
+struct StartedWindow
+{
+    StartedWindow(ProgramKind kind, const QString &programName);
+    QTemporaryDir folder;
+    BoxRecorder boxes;
+    std::unique_ptr<TFoChat> window;
+};

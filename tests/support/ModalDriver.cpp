@@ -1,3 +1,4 @@
+// Test support: answering modal dialogs.
 #include "support/ModalDriver.h"
 
 #include <QAbstractButton>

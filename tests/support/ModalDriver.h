@@ -1,3 +1,4 @@
+// Test support: answering modal dialogs.
 #pragma once
 
 // Answers modal dialogs in tests. A modal dialog runs its own event loop, so the code that

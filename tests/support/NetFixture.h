@@ -1,3 +1,4 @@
+// Test support: windows and raw peers chatting over 127.0.0.1:1024.
 #pragma once
 
 // Helpers for tests that chat over 127.0.0.1:1024 with real windows and raw peers.

@@ -1,3 +1,4 @@
+// Test support: plain TCP peers bound to 127.x addresses.
 #include "support/RawClient.h"
 
 #include <QCoreApplication>

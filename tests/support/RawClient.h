@@ -1,3 +1,4 @@
+// Test support: plain TCP peers bound to 127.x addresses.
 #pragma once
 
 #include <QByteArray>

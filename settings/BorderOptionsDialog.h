@@ -1,14 +1,10 @@
+// The Border Options dialog TFoEinst: border width and colour of the current role.
 #pragma once
 
-#include "platform/FormPosition.h"
 #include "platform/ModalForm.h"
-
-#include <QSize>
-#include <QString>
 
 class ColorDialog;
 class ColorPanel;
-class QFontMetrics;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -36,13 +32,3 @@ public:
     // dialog with ModalCancel. key is a Qt::Key.
     void FormKeyDown(QObject *sender, int key, Qt::KeyboardModifiers shift);
 };
-
-// Asks for one line of text in a dialog built for the call, sized in dialog units of its font.
-// On OK value becomes the text as typed and the result is true; otherwise value stays as it
-// was. MainFormCenter centres the dialog on mainWindow, or on the active window when that is
-// nullptr.
-bool InputQueryPos(const QString &caption, const QString &prompt, QString &value,
-                   FormPosition position, QWidget *mainWindow = nullptr);
-
-// The average width of "A" to "Z" and "a" to "z" (remainder dropped) and the text height.
-QSize AverageCharSize(const QFontMetrics &metrics);

@@ -1,13 +1,11 @@
-#include "settings/ChatEins.h"
-#include "platform/ColorDialog.h"
-#include "platform/ColorPanel.h"
-#include "platform/DialogFont.h"
-#include "platform/Labels.h"
+// The address input dialog, built at run time in dialog units.
+#include "settings/AddressDialog.h"
+#include "platform/Controls.h"
+#include "platform/Fonts.h"
+#include "platform/ModalForm.h"
 #include "platform/MulDiv.h"
-#include "platform/SpinEdit.h"
 
 #include <QFontMetrics>
-#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,55 +13,7 @@
 namespace {
 constexpr int InputQueryMaxLength = 255;
 
-QPushButton *makeButton(const QString &caption, const QRect &place, QWidget *parent)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setGeometry(place);
-    return button;
-}
 } // namespace
-
-TFoEinst::TFoEinst(QWidget *owner) : ModalForm(owner)
-{
-    setFixedDialogBorder(193, 150);
-    setWindowTitle(QStringLiteral("Border Options"));
-    setFont(defaultDialogFont());
-    setPosition(FormPosition::MainFormCenter);
-
-    BuOK = makeButton(QStringLiteral("OK"), QRect(19, 116, 65, 25), this);
-    BuCancel = makeButton(QStringLiteral("Cancel"), QRect(107, 116, 65, 25), this);
-    ColorDlg = new ColorDialog(this);
-    SpWidth = new SpinEdit(this);
-    SpWidth->setGeometry(104, 28, 57, 22);
-    SpWidth->setRange(0, 20);
-    Bevel1 = new QFrame(this);
-    Bevel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Bevel1->setGeometry(12, 12, 165, 89);
-    // A bevel is drawn on the form itself, beneath every control.
-    Bevel1->setAttribute(Qt::WA_TransparentForMouseEvents);
-    Bevel1->lower();
-    PaColor = new ColorPanel(this);
-    PaColor->setGeometry(104, 60, 57, 25);
-    Label1 = makeLabel(QStringLiteral("Border Width:"), 24, 32, this);
-    Label2 = makeLabel(QStringLiteral("Border Color:"), 24, 64, this);
-
-    setDefaultButton(BuOK);
-    setCancelButton(BuCancel);
-    setModalResult(BuOK, ModalOK);
-    setModalResult(BuCancel, ModalCancel);
-    setKeyPreview(true);
-    connect(this, &ModalForm::keyDown, this, &TFoEinst::FormKeyDown);
-
-    setTabOrder(BuOK, BuCancel);
-    setTabOrder(BuCancel, SpWidth);
-    BuOK->setFocus();
-}
-
-void TFoEinst::FormKeyDown(QObject *, int key, Qt::KeyboardModifiers)
-{
-    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape)
-        close();
-}
 
 QSize AverageCharSize(const QFontMetrics &metrics)
 {
