@@ -198,8 +198,9 @@ private:
     // Shared steps of message handling.
     void ShowPage(const QByteArray &page);
     void AppendReadLine(const QByteArray &line);
-    void HandleServerMessage(SocketConnection *sender, const QByteArray &message);
-    void HandleClientMessage(QByteArray message);
+    void ReplaceClientList(const QList<QByteArray> &entries);
+    // ShowPorts of the current role: the form of the endpoint texts built now.
+    bool showPorts() const;
     QPoint messageBoxPlace() const;
     void FormDestroy(QObject *sender);
     // How much wider and higher the frame makes the window than its inside.

@@ -60,10 +60,7 @@ void TFoChat::SetPageMode(bool on)
         ShowWritePanel(FPageActive || ticked(MeViWrit));
         ShowReadPanel(FPageActive || ticked(MeViRead));
         MePageDo->setText(FPageActive ? QStringLiteral("&Page-Off") : QStringLiteral("&Page-On"));
-        for (const QPointer<SocketConnection> &connection : connectionSnapshot(*ServSock)) {
-            if (connection && connection->connected())
-                connection->sendText(PageMarkers[FPageActive]);
-        }
+        sendToConnected(ServerPeers(*ServSock), PageMarkers[FPageActive]);
     } else {
         ShowWritePanel(true);
         ShowReadPanel(true);

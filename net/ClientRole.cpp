@@ -1,5 +1,6 @@
 // TFoChat, client role: the Connect commands, the watchdog and the client socket's events.
 #include "chatwindow/ParlaneU.h"
+#include "net/ClientReading.h"
 #include "platform/ClientSocket.h"
 #include "platform/IntervalTimer.h"
 #include "platform/MessageBoxes.h"
@@ -78,7 +79,17 @@ void TFoChat::ClieSockConnect(SocketConnection *socket)
 
 void TFoChat::ClieSockRead(SocketConnection *socket)
 {
-    HandleClientMessage(socket->receiveText());
+    const ServerMessage message = readServerMessage(socket->receiveText());
+    if (message.pageOn)
+        SetPageMode(true);
+    if (message.pageOff)
+        SetPageMode(false);
+    if (message.isClientList)
+        ReplaceClientList(message.clientList);
+    else if (FPageActive)
+        ShowPage(message.text);
+    else if (!message.text.isEmpty())
+        AppendReadLine(message.text);
 }
 
 void TFoChat::ClieSockDisconnect(SocketConnection *socket)

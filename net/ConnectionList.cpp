@@ -1,12 +1,20 @@
-// A snapshot of the server's connection list that survives entries leaving it.
+// The server socket's connection list as the protocol walks it: a snapshot that survives leavers.
 #include "net/ConnectionList.h"
 #include "platform/ServerSocket.h"
 
-QList<QPointer<SocketConnection>> connectionSnapshot(const ServerSocket &server)
+ServerPeers::ServerPeers(const ServerSocket &server)
 {
-    QList<QPointer<SocketConnection>> connections;
-    connections.reserve(server.connectionCount());
+    FConnections.reserve(server.connectionCount());
     for (int i = 0; i < server.connectionCount(); ++i)
-        connections.append(server.connection(i));
-    return connections;
+        FConnections.append(server.connection(i));
+}
+
+int ServerPeers::count() const
+{
+    return int(FConnections.size());
+}
+
+SocketPeer *ServerPeers::peer(int index) const
+{
+    return FConnections.at(index).data();
 }

@@ -1,5 +1,7 @@
-// A snapshot of the server's connection list that survives entries leaving it.
+// The server socket's connection list as the protocol walks it: a snapshot that survives leavers.
 #pragma once
+
+#include "net/ServerRelay.h"
 
 #include <QList>
 #include <QPointer>
@@ -7,6 +9,15 @@
 class ServerSocket;
 class SocketConnection;
 
-// The server's connections in list order, held so that a loop survives entries that are
-// discarded while a dialog of the loop is open: a discarded entry reads as null.
-QList<QPointer<SocketConnection>> connectionSnapshot(const ServerSocket &server);
+// The server's connections in list order, taken when it is made, so that a loop survives
+// entries that are discarded while a dialog of the loop is open: a discarded entry reads as null.
+class ServerPeers : public PeerList
+{
+public:
+    explicit ServerPeers(const ServerSocket &server);
+    int count() const override;
+    SocketPeer *peer(int index) const override;
+
+private:
+    QList<QPointer<SocketConnection>> FConnections;
+};

@@ -1,14 +1,14 @@
-// Endpoint texts, and TFoChat's endpoint texts of a connection for the current role.
+// Endpoint texts: the fixed-width text of an IPv4 address, with or without port.
 #include "net/EndpointText.h"
-#include "chatwindow/ParlaneU.h"
 #include "platform/SocketEndpoints.h"
 
 #include <arpa/inet.h>
 
 namespace {
-QString withPort(const QString &text, int port)
+QString endpointText(const QString &address, int port, bool showPorts)
 {
-    return text + QStringLiteral("/%1").arg(port, 5, 10, QLatin1Char('0'));
+    const QString text = FormatIPv4(address);
+    return showPorts ? text + QStringLiteral("/%1").arg(port, 5, 10, QLatin1Char('0')) : text;
 }
 } // namespace
 
@@ -19,14 +19,12 @@ QString FormatIPv4(const QString &address)
     return QString::asprintf("%3.3d.%3.3d.%3.3d.%3.3d", octets[0], octets[1], octets[2], octets[3]);
 }
 
-QString TFoChat::LocalEndpointText(const SocketEndpoints &socket) const
+QString localEndpointText(const SocketEndpoints &socket, bool showPorts)
 {
-    const QString text = FormatIPv4(socket.localAddress());
-    return RoleSettings().ShowPorts[FServerMode] ? withPort(text, socket.localPort()) : text;
+    return endpointText(socket.localAddress(), socket.localPort(), showPorts);
 }
 
-QString TFoChat::RemoteEndpointText(const SocketEndpoints &socket) const
+QString remoteEndpointText(const SocketEndpoints &socket, bool showPorts)
 {
-    const QString text = FormatIPv4(socket.remoteAddress());
-    return RoleSettings().ShowPorts[FServerMode] ? withPort(text, socket.remotePort()) : text;
+    return endpointText(socket.remoteAddress(), socket.remotePort(), showPorts);
 }

@@ -1,10 +1,8 @@
-// The host's own IPv4 addresses, and TFoChat filling its address box with them.
+// The host's own IPv4 addresses.
 #include "net/LocalAddresses.h"
-#include "chatwindow/ParlaneU.h"
 #include "platform/ChatError.h"
 #include "platform/SocketLayer.h"
 
-#include <QComboBox>
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <unistd.h>
@@ -39,15 +37,4 @@ bool GetLocalAddresses(QStringList &list)
         list.append(QString::fromLatin1(inet_ntoa(octets)));
     }
     return !list.isEmpty();
-}
-
-bool TFoChat::FillLocalAddresses()
-{
-    QStringList addresses;
-    GetLocalAddresses(addresses);
-    CoBxIPs->clear();
-    CoBxIPs->addItems(addresses);
-    if (CoBxIPs->count() > 0)
-        CoBxIPs->setCurrentIndex(0);
-    return CoBxIPs->count() > 0;
 }

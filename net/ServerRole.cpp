@@ -1,6 +1,5 @@
 // TFoChat, server role: listening, accepting, the client list, reading, errors, the animation.
 #include "chatwindow/ParlaneU.h"
-#include "net/CommaText.h"
 #include "net/ConnectionList.h"
 #include "net/WireProtocol.h"
 #include "platform/Ansi.h"
@@ -89,22 +88,11 @@ void TFoChat::ServSockAccept(SocketConnection *socket)
 
 void TFoChat::WMRefreshClients()
 {
-    LiBxClie->clear();
-    QList<QByteArray> entries;
-    for (int i = 0; i < ServSock->connectionCount(); ++i) {
-        SocketConnection *connection = ServSock->connection(i);
-        if (!connection->connected())
-            continue;
-        entries.append(RemoteEndpointText(*connection).toLatin1());
-        LiBxClie->addItem(fromAnsi(entries.back()));
-    }
+    const QList<QByteArray> entries = listedClients(ServerPeers(*ServSock), showPorts());
+    ReplaceClientList(entries);
     if (LiBxClie->count() != 1 && FPageWanted)
         MePageDoClick(nullptr);
-    const QByteArray list = CommListMarker + writeCommaText(entries);
-    for (const QPointer<SocketConnection> &connection : connectionSnapshot(*ServSock)) {
-        if (connection && connection->connected())
-            connection->sendText(list);
-    }
+    sendToConnected(ServerPeers(*ServSock), clientListMessage(entries));
     if (LiBxClie->count() == 0)
         LaServer->clear();
     MePageDo->setEnabled(LiBxClie->count() == 1);
@@ -112,7 +100,14 @@ void TFoChat::WMRefreshClients()
 
 void TFoChat::ServSockClientRead(SocketConnection *socket)
 {
-    HandleServerMessage(socket, socket->receiveText());
+    const QByteArray message = socket->receiveText();
+    if (FPageActive) {
+        ShowPage(message);
+        return;
+    }
+    const Relay relay = relayOf(*socket, message, showPorts());
+    AppendReadLine(relay.relayed);
+    sendRelay(ServerPeers(*ServSock), relay);
 }
 
 void TFoChat::ServSockClientDisconnect(SocketConnection *socket)

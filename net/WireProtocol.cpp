@@ -1,5 +1,7 @@
-// The wire protocol's constants and the relay line.
+// The chat protocol's bytes: markers, relay lines, the client-list message, the typed line.
 #include "net/WireProtocol.h"
+#include "net/CommaText.h"
+#include "platform/Ansi.h"
 
 QByteArray relayLine(char letter, const QString &endpointText, const QByteArray &text)
 {
@@ -8,4 +10,18 @@ QByteArray relayLine(char letter, const QString &endpointText, const QByteArray 
     line.reserve(endpoint.size() + text.size() + 4);
     line.append(letter).append(' ').append(endpoint).append(": ").append(text);
     return line;
+}
+
+QByteArray clientListMessage(const QList<QByteArray> &entries)
+{
+    return CommListMarker + writeCommaText(entries);
+}
+
+QByteArray typedLine(const QString &text)
+{
+    QStringView lines(text);
+    if (lines.endsWith(QLatin1Char('\n')))
+        lines.chop(1);
+    return toAnsi(lines.mid(lines.lastIndexOf(QLatin1Char('\n')) + 1).toString())
+        .left(MaxLineLength);
 }

@@ -1,7 +1,8 @@
-// The wire protocol's constants and the relay line.
+// The chat protocol's bytes: markers, relay lines, the client-list message, the typed line.
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 // Page markers, indexed by the page flag; each is as long as PageMarkerLength.
@@ -20,3 +21,10 @@ constexpr char EchoLineLetter = 'E';
 
 // "%1s %s: %s": the origin letter, a blank, the endpoint text, a colon, a blank, the text.
 QByteArray relayLine(char letter, const QString &endpointText, const QByteArray &text);
+
+// "#CommList" directly followed by the comma text of the entries.
+QByteArray clientListMessage(const QList<QByteArray> &entries);
+
+// The line that Enter sends from a write area holding text: its last line, where a line break
+// at the very end begins no further line, in the ANSI code page, cut to MaxLineLength.
+QByteArray typedLine(const QString &text);

@@ -1,7 +1,7 @@
 // One non-blocking connection: its events, its ends, reading and queued sending.
 #pragma once
 
-#include "platform/SocketEndpoints.h"
+#include "platform/SocketPeer.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -50,7 +50,7 @@ protected:
 // It lives as long as a component lists it or one of its events runs, so the pointer handed to
 // an event handler stays valid for that call.
 class SocketConnection : public QObject,
-                         public SocketEndpoints,
+                         public SocketPeer,
                          public std::enable_shared_from_this<SocketConnection>
 {
     Q_OBJECT
@@ -62,7 +62,7 @@ public:
     ~SocketConnection() override;
 
     // Established and not yet closed; still true while its disconnect event runs.
-    bool connected() const;
+    bool connected() const override;
 
     QString localAddress() const override;
     int localPort() const override;
@@ -75,7 +75,7 @@ public:
     QByteArray receiveText();
     // Hands the bytes to the socket at once; what it does not take waits and follows in order.
     // Sends nothing when not connected. A failure fires the error event inside this call.
-    void sendText(const QByteArray &bytes);
+    void sendText(const QByteArray &bytes) override;
     // Bytes waiting for the socket to take them.
     qint64 bytesToWrite() const { return FQueued; }
 

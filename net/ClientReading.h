@@ -1,0 +1,19 @@
+// The client's side of the protocol: what one read from the server means.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+// One read from the server, taken apart. Markers count only at the start of a read: first any
+// page-on markers, then any page-off markers; a client list follows them or the rest is text.
+struct ServerMessage
+{
+    bool pageOn = false;  // the read began with the page-on marker
+    bool pageOff = false; // page-off markers followed (or began the read)
+    bool isClientList = false;
+    QList<QByteArray> clientList;
+    // When it is no client list: a page in page mode, otherwise a line when not empty.
+    QByteArray text;
+};
+
+ServerMessage readServerMessage(QByteArray message);

@@ -1,0 +1,32 @@
+// TFoChat, addresses: endpoint texts in the current role's form and the box of the host's own.
+#include "chatwindow/ParlaneU.h"
+#include "net/EndpointText.h"
+#include "net/LocalAddresses.h"
+
+#include <QComboBox>
+
+QString TFoChat::LocalEndpointText(const SocketEndpoints &socket) const
+{
+    return localEndpointText(socket, showPorts());
+}
+
+QString TFoChat::RemoteEndpointText(const SocketEndpoints &socket) const
+{
+    return remoteEndpointText(socket, showPorts());
+}
+
+bool TFoChat::showPorts() const
+{
+    return RoleSettings().ShowPorts[FServerMode];
+}
+
+bool TFoChat::FillLocalAddresses()
+{
+    QStringList addresses;
+    GetLocalAddresses(addresses);
+    CoBxIPs->clear();
+    CoBxIPs->addItems(addresses);
+    if (CoBxIPs->count() > 0)
+        CoBxIPs->setCurrentIndex(0);
+    return CoBxIPs->count() > 0;
+}
