@@ -89,14 +89,11 @@ void EndpointsTest::endpointTexts()
     QFETCH(int, port);
     QFETCH(bool, showPorts);
     QFETCH(QString, text);
-    QTemporaryDir folder;
-    auto w = startChatWindow(ProgramKind::ClientOnly, folder.path());
-    RoleSettings().ShowPorts[ClientRole] = showPorts;
     FakeEndpoints connection;
     connection.local = connection.remote = address;
     connection.localPortNumber = connection.remotePortNumber = port;
-    QCOMPARE(w->LocalEndpointText(connection), text);
-    QCOMPARE(w->RemoteEndpointText(connection), text);
+    QCOMPARE(localEndpointText(connection, showPorts), text);
+    QCOMPARE(remoteEndpointText(connection, showPorts), text);
 }
 
 void EndpointsTest::showPortsOfTheCurrentRoleCounts()
