@@ -9,7 +9,7 @@
 #include <sys/socket.h>
 
 ClientSocket::ClientSocket(QObject *parent)
-    : QObject(parent), FConnection(SocketConnection::create(this))
+    : SocketComponent(parent), FConnection(SocketConnection::create(this))
 {
     FConnection->release(); // an idle connection without socket
 }
@@ -77,22 +77,6 @@ void ClientSocket::raiseDisconnect(SocketConnection *connection)
 void ClientSocket::connectionEstablished(SocketConnection *connection)
 {
     raiseSocketEvent(onConnect, connection);
-}
-
-void ClientSocket::connectionReadable(SocketConnection *connection)
-{
-    raiseReadEvent(onRead, connection);
-}
-
-void ClientSocket::connectionClosedByPeer(SocketConnection *connection)
-{
-    raiseDisconnect(connection);
-}
-
-void ClientSocket::connectionFailed(SocketConnection *connection, SocketErrorEvent event, int code)
-{
-    if (const int unhandled = raiseErrorEvent(onError, connection, event, code))
-        throwUnhandledSocketError(event, unhandled);
 }
 
 void ClientSocket::transferFailed(SocketConnection *connection, SocketErrorEvent event, int code)

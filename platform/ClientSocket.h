@@ -1,15 +1,14 @@
 // The client socket component: one non-blocking connection and its events.
 #pragma once
 
-#include "platform/SocketConnection.h"
+#include "platform/SocketComponent.h"
 
-#include <QObject>
 #include <QString>
 #include <memory>
 
 // The client socket component: one connection to a dotted IPv4 address, made without blocking.
 // Its events are handlers that the window assigns.
-class ClientSocket : public QObject, private SocketConnectionOwner
+class ClientSocket : public SocketComponent
 {
     Q_OBJECT
 
@@ -46,12 +45,10 @@ public:
     ConnectionErrorEvent onError;
 
 private:
-    void raiseDisconnect(SocketConnection *connection);
-
+    const ConnectionEvent &readEvent() const override { return onRead; }
+    const ConnectionErrorEvent &errorEvent() const override { return onError; }
+    void raiseDisconnect(SocketConnection *connection) override;
     void connectionEstablished(SocketConnection *connection) override;
-    void connectionReadable(SocketConnection *connection) override;
-    void connectionClosedByPeer(SocketConnection *connection) override;
-    void connectionFailed(SocketConnection *connection, SocketErrorEvent event, int code) override;
     void transferFailed(SocketConnection *connection, SocketErrorEvent event, int code) override;
 
     QString FAddress;

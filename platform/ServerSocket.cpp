@@ -31,7 +31,7 @@ bool lacksResources(int code)
 }
 } // namespace
 
-ServerSocket::ServerSocket(QObject *parent) : QObject(parent) {}
+ServerSocket::ServerSocket(QObject *parent) : SocketComponent(parent) {}
 
 ServerSocket::~ServerSocket()
 {
@@ -134,31 +134,12 @@ void ServerSocket::raiseDisconnect(SocketConnection *connection)
     raiseSocketEvent(onClientDisconnect, connection);
 }
 
-void ServerSocket::connectionEstablished(SocketConnection *) {}
-
-void ServerSocket::connectionReadable(SocketConnection *connection)
-{
-    raiseReadEvent(onClientRead, connection);
-}
-
-void ServerSocket::connectionClosedByPeer(SocketConnection *connection)
-{
-    raiseDisconnect(connection);
-}
-
-void ServerSocket::connectionFailed(SocketConnection *connection, SocketErrorEvent event, int code)
-{
-    // The notification is dropped: the entry stays listed and connected until a send fails.
-    if (const int unhandled = raiseErrorEvent(onClientError, connection, event, code))
-        throwUnhandledSocketError(event, unhandled);
-}
-
 void ServerSocket::transferFailed(SocketConnection *connection, SocketErrorEvent event, int code)
 {
     QPointer<ServerSocket> alive(this);
-    const int unhandled = raiseErrorEvent(onClientError, connection, event, code);
+    const int unhandled = raiseError(connection, event, code);
     if (alive)
         raiseDisconnect(connection);
     if (unhandled)
-        throwUnhandledSocketError(event, unhandled);
+        throwUnhandled(event, unhandled);
 }

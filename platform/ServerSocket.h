@@ -1,17 +1,16 @@
 // The listening socket component: accepts clients and keeps their connections in order.
 #pragma once
 
-#include "platform/SocketConnection.h"
+#include "platform/SocketComponent.h"
 
 #include <QList>
-#include <QObject>
 #include <memory>
 
 class QSocketNotifier;
 
 // The listening socket component: accepts clients on all local IPv4 addresses and keeps their
 // connections in order of acceptance. Its events are handlers that the window assigns.
-class ServerSocket : public QObject, private SocketConnectionOwner
+class ServerSocket : public SocketComponent
 {
     Q_OBJECT
 
@@ -48,12 +47,13 @@ private:
     void acceptNotified();
     void acceptOne();
     void pauseAccepting();
-    void raiseDisconnect(SocketConnection *connection);
-
-    void connectionEstablished(SocketConnection *connection) override;
-    void connectionReadable(SocketConnection *connection) override;
-    void connectionClosedByPeer(SocketConnection *connection) override;
-    void connectionFailed(SocketConnection *connection, SocketErrorEvent event, int code) override;
+    const ConnectionEvent &readEvent() const override { return onClientRead; }
+    const ConnectionErrorEvent &errorEvent() const override { return onClientError; }
+    void raiseDisconnect(SocketConnection *connection) override;
+    // Accepted connections are established from the start.
+    void connectionEstablished(SocketConnection *) override {}
+    // A failed notification is dropped: the entry stays listed and connected until a send
+    // fails. A failed send or read ends the connection after the error event.
     void transferFailed(SocketConnection *connection, SocketErrorEvent event, int code) override;
 
     quint16 FPort = 0;

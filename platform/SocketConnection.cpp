@@ -1,6 +1,5 @@
 // One non-blocking connection: its events, its ends, reading and queued sending.
 #include "platform/SocketConnection.h"
-#include "platform/ChatError.h"
 #include "platform/HandlerGuard.h"
 
 #include <QSocketNotifier>
@@ -329,31 +328,4 @@ void SocketConnection::failSend(int code)
     FWriteNotifier->setEnabled(false);
     if (FOwner)
         FOwner->transferFailed(this, SocketErrorEvent::Send, code);
-}
-
-void raiseReadEvent(const ConnectionEvent &handler, SocketConnection *connection)
-{
-    if (handler)
-        raiseSocketEvent(handler, connection);
-    else
-        connection->receiveText();
-}
-
-int raiseErrorEvent(const ConnectionErrorEvent &handler, SocketConnection *connection,
-                    SocketErrorEvent event, int code)
-{
-    raiseSocketEvent(handler, connection, event, code);
-    return code;
-}
-
-void throwUnhandledSocketError(SocketErrorEvent event, int code)
-{
-    switch (event) {
-    case SocketErrorEvent::Send:
-        throw ESocketError::forCall(code, QStringLiteral("send"));
-    case SocketErrorEvent::Receive:
-        throw ESocketError::forCall(code, QStringLiteral("recv"));
-    default:
-        throw ESocketError(QStringLiteral("Asynchronous socket error %1").arg(code));
-    }
 }

@@ -152,13 +152,3 @@ void raiseSocketEvent(const Handler &handler, Arguments &&...arguments)
 // the handler may change (0 marks it handled).
 using ConnectionEvent = std::function<void(SocketConnection *)>;
 using ConnectionErrorEvent = std::function<void(SocketConnection *, SocketErrorEvent, int &code)>;
-
-// Raises a read event; without a handler the pending bytes are read and dropped, so that the
-// notification does not come back at once.
-void raiseReadEvent(const ConnectionEvent &handler, SocketConnection *connection);
-// Raises an error event and returns the code as the handler left it.
-int raiseErrorEvent(const ConnectionErrorEvent &handler, SocketConnection *connection,
-                    SocketErrorEvent event, int code);
-// The error a component raises for an error event that its handler left unhandled: the failed
-// call's own for a send or a read, "Asynchronous socket error %d" for a notification.
-[[noreturn]] void throwUnhandledSocketError(SocketErrorEvent event, int code);

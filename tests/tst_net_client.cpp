@@ -1,9 +1,9 @@
 // A client window against a raw server it connects to on 127.0.0.1:1024: taking the line,
 // reading markers, lists, lines and pages, and every way a connection ends or fails.
 
-#include "support/ChatWindowFixture.h"
 #include "support/ModalDriver.h"
 #include "support/NetFixture.h"
+#include "support/WindowTest.h"
 
 #include "platform/ClientSocket.h"
 #include "platform/IntervalTimer.h"
@@ -11,7 +11,6 @@
 #include "platform/PanelStatusBar.h"
 #include "platform/ServerSocket.h"
 #include "platform/SpeedButton.h"
-#include "res/ChatAni.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -23,16 +22,14 @@ namespace {
 const QByteArray Sentinel = "zz";
 } // namespace
 
-class ClientTest : public QObject
+class ClientTest : public WindowTest
 {
     Q_OBJECT
 
-private slots:
-    void initTestCase() { ChatAniStart(); }
-    void cleanupTestCase() { ChatAniEnd(); }
-    void init();
-    void cleanup();
+public:
+    ClientTest() : WindowTest(ProgramKind::ClientOnly, QStringLiteral("Ombrelin")) {}
 
+private slots:
     void connectingShowsBothEnds();
     void enterSendsTheLastLine_data();
     void enterSendsTheLastLine();
@@ -45,60 +42,59 @@ private slots:
     void resetByTheServerIsReported();
     void windows1252TextIsShown();
 
+protected:
+    void prepare() override;
+    void finish() override;
+
 private:
     // Connects the window to the raw server; false when that did not work out.
     bool connectWindow();
     void sendAndSentinel(int key, Qt::KeyboardModifiers modifiers);
 
-    std::unique_ptr<StartedWindow> FStarted;
-    TFoChat *FClient = nullptr;
     std::unique_ptr<RawListener> FListener;
     std::unique_ptr<RawClient> FServer;
 };
 
-void ClientTest::init()
+void ClientTest::prepare()
 {
-    FStarted = std::make_unique<StartedWindow>(ProgramKind::ClientOnly, QStringLiteral("Ombrelin"));
-    FClient = FStarted->window.get();
     FListener = std::make_unique<RawListener>(1024);
     QVERIFY(FListener->isListening());
     QVERIFY(connectWindow());
 }
 
-void ClientTest::cleanup()
+void ClientTest::finish()
 {
-    FStarted.reset();
     FServer.reset();
     FListener.reset();
 }
 
 bool ClientTest::connectWindow()
 {
-    FClient->MoRead->setPlainText(QStringLiteral("left over"));
-    connectThroughDialog(*FClient, QStringLiteral("127.0.0.1"));
+    window()->MoRead->setPlainText(QStringLiteral("left over"));
+    connectThroughDialog(*window(), QStringLiteral("127.0.0.1"));
     FServer = FListener->accept();
-    return FServer && QTest::qWaitFor([this] { return FClient->LaServer->text().size() > 0; });
+    return FServer && QTest::qWaitFor([this] { return window()->LaServer->text().size() > 0; });
 }
 
 void ClientTest::sendAndSentinel(int key, Qt::KeyboardModifiers modifiers)
 {
-    QTest::keyClick(FClient->MoWrit, Qt::Key(key), modifiers);
-    FClient->MoWrit->setPlainText(QString::fromLatin1(Sentinel));
-    QTest::keyClick(FClient->MoWrit, Qt::Key_Return);
+    QTest::keyClick(window()->MoWrit, Qt::Key(key), modifiers);
+    window()->MoWrit->setPlainText(QString::fromLatin1(Sentinel));
+    QTest::keyClick(window()->MoWrit, Qt::Key_Return);
 }
 
 void ClientTest::connectingShowsBothEnds()
 {
-    QCOMPARE(FClient->StatusBar->panelText(0), QStringLiteral(" 127.0.0.1"));
-    QCOMPARE(FClient->StatusBar->panelText(1),
+    QCOMPARE(window()->StatusBar->panelText(0), QStringLiteral(" 127.0.0.1"));
+    QCOMPARE(window()->StatusBar->panelText(1),
              QStringLiteral(" Client is connected to server 127.0.0.1"));
-    QCOMPARE(FClient->LaServer->text(), QStringLiteral("127.000.000.001"));
-    QCOMPARE(FClient->serverAddress(), QStringLiteral("127.0.0.1"));
-    QVERIFY(FClient->MoRead->toPlainText().isEmpty());
-    QVERIFY(FClient->SpBuConnect->down());
-    QVERIFY(!FClient->MeConnec->isEnabled());
-    QVERIFY(FClient->MeDiscon->isEnabled());
-    QVERIFY(!FClient->Timer->enabled());
+    QCOMPARE(window()->LaServer->text(), QStringLiteral("127.000.000.001"));
+    QCOMPARE(window()->serverAddress(), QStringLiteral("127.0.0.1"));
+    QVERIFY(window()->MoRead->toPlainText().isEmpty());
+    QVERIFY(window()->SpBuConnect->down());
+    QVERIFY(!window()->MeConnec->isEnabled());
+    QVERIFY(window()->MeDiscon->isEnabled());
+    QVERIFY(!window()->Timer->enabled());
 }
 
 void ClientTest::enterSendsTheLastLine_data()
@@ -131,10 +127,10 @@ void ClientTest::enterSendsTheLastLine()
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(QByteArray, sent);
-    FClient->MoWrit->setPlainText(text);
-    QTextCursor cursor = FClient->MoWrit->textCursor();
+    window()->MoWrit->setPlainText(text);
+    QTextCursor cursor = window()->MoWrit->textCursor();
     cursor.setPosition(caret < 0 ? int(text.size()) : caret);
-    FClient->MoWrit->setTextCursor(cursor);
+    window()->MoWrit->setTextCursor(cursor);
     sendAndSentinel(key, Qt::KeyboardModifiers(modifiers));
     // Unframed: whatever arrives before the sentinel is what the key sent.
     QCOMPARE(FServer->read(sent.size() + Sentinel.size()), sent + Sentinel);
@@ -142,9 +138,9 @@ void ClientTest::enterSendsTheLastLine()
 
 void ClientTest::enterAgainSendsTheLineAgain()
 {
-    QTest::keyClicks(FClient->MoWrit, QStringLiteral("hi"));
-    QTest::keyClick(FClient->MoWrit, Qt::Key_Return);
-    QTest::keyClick(FClient->MoWrit, Qt::Key_Return);
+    QTest::keyClicks(window()->MoWrit, QStringLiteral("hi"));
+    QTest::keyClick(window()->MoWrit, Qt::Key_Return);
+    QTest::keyClick(window()->MoWrit, Qt::Key_Return);
     QCOMPARE(FServer->read(4), QByteArray("hihi"));
     sendAndSentinel(Qt::Key_Return, Qt::NoModifier);
     QCOMPARE(FServer->read(2), Sentinel);
@@ -176,91 +172,91 @@ void ClientTest::readsMessages()
     QFETCH(QString, read);
     QFETCH(QStringList, list);
     QVERIFY(FServer->send("old"));
-    QTRY_COMPARE(FClient->MoRead->toPlainText(), QStringLiteral("old"));
+    QTRY_COMPARE(window()->MoRead->toPlainText(), QStringLiteral("old"));
     QVERIFY(FServer->send(message));
-    QTRY_COMPARE(FClient->MoRead->toPlainText(), read);
-    QTRY_COMPARE(listed(FClient->LiBxClie), list);
-    QCOMPARE(FClient->pageActive(), page);
-    QCOMPARE(FClient->LaTitl->text(),
+    QTRY_COMPARE(window()->MoRead->toPlainText(), read);
+    QTRY_COMPARE(listed(window()->LiBxClie), list);
+    QCOMPARE(window()->pageActive(), page);
+    QCOMPARE(window()->LaTitl->text(),
              page ? QStringLiteral("Page-Client") : QStringLiteral("Chat-Client"));
 }
 
 void ClientTest::pageModeMirrorsTheWriteArea()
 {
     QVERIFY(FServer->send("#EchoEcho"));
-    QTRY_VERIFY(FClient->pageActive());
-    QCOMPARE(FClient->LaWrit->text(), QStringLiteral("Write Page to Server"));
-    QTest::keyClicks(FClient->MoWrit, QStringLiteral("ok"));
-    QTest::keyClick(FClient->MoWrit, Qt::Key_Return);
+    QTRY_VERIFY(window()->pageActive());
+    QCOMPARE(window()->LaWrit->text(), QStringLiteral("Write Page to Server"));
+    QTest::keyClicks(window()->MoWrit, QStringLiteral("ok"));
+    QTest::keyClick(window()->MoWrit, Qt::Key_Return);
     QCOMPARE(FServer->read(7), QByteArray("o"
                                           "ok"
                                           "ok\r\n"));
     // Emptying the write area sends the empty text, that is nothing.
-    FClient->MoWrit->clear();
-    FClient->MoWrit->setPlainText(QStringLiteral("x"));
+    window()->MoWrit->clear();
+    window()->MoWrit->setPlainText(QStringLiteral("x"));
     QCOMPARE(FServer->read(1), QByteArray("x"));
 
     QVERIFY(FServer->send("ab\r\ncd\r\n"));
-    QTRY_COMPARE(FClient->MoRead->toPlainText(), QStringLiteral("ab\ncd\n"));
-    QCOMPARE(FClient->MoRead->textCursor().position(), 5);
-    QVERIFY(!FClient->MoRead->textCursor().hasSelection());
+    QTRY_COMPARE(window()->MoRead->toPlainText(), QStringLiteral("ab\ncd\n"));
+    QCOMPARE(window()->MoRead->textCursor().position(), 5);
+    QVERIFY(!window()->MoRead->textCursor().hasSelection());
 
     // Leaving page mode keeps the last page.
     QVERIFY(FServer->send("#EchoOfOf"));
-    QTRY_VERIFY(!FClient->pageActive());
-    QCOMPARE(FClient->MoRead->toPlainText(), QStringLiteral("ab\ncd\n"));
+    QTRY_VERIFY(!window()->pageActive());
+    QCOMPARE(window()->MoRead->toPlainText(), QStringLiteral("ab\ncd\n"));
 }
 
 void ClientTest::serverGoingDownEndsTheConnection()
 {
     QVERIFY(FServer->send("#EchoEcho#CommList127.000.000.001"));
-    QTRY_VERIFY(FClient->pageActive());
-    FClient->MoWrit->setPlainText(QStringLiteral("kept"));
+    QTRY_VERIFY(window()->pageActive());
+    window()->MoWrit->setPlainText(QStringLiteral("kept"));
     FServer->read(4);
     FServer->close();
-    QTRY_COMPARE(FClient->StatusBar->panelText(1), QStringLiteral(" Server 127.0.0.1 is down"));
-    QCOMPARE(FClient->StatusBar->panelText(0), QStringLiteral(" "));
-    QCOMPARE(FClient->LiBxClie->count(), 0);
-    QVERIFY(FClient->LaServer->text().isEmpty());
-    QVERIFY(!FClient->SpBuConnect->down());
-    QVERIFY(FClient->MeConnec->isEnabled());
-    QVERIFY(!FClient->MeDiscon->isEnabled());
-    QVERIFY(!FClient->pageActive());
-    QCOMPARE(FClient->MoWrit->toPlainText(), QStringLiteral("kept"));
-    QVERIFY(FStarted->boxes.boxes.isEmpty());
+    QTRY_COMPARE(window()->StatusBar->panelText(1), QStringLiteral(" Server 127.0.0.1 is down"));
+    QCOMPARE(window()->StatusBar->panelText(0), QStringLiteral(" "));
+    QCOMPARE(window()->LiBxClie->count(), 0);
+    QVERIFY(window()->LaServer->text().isEmpty());
+    QVERIFY(!window()->SpBuConnect->down());
+    QVERIFY(window()->MeConnec->isEnabled());
+    QVERIFY(!window()->MeDiscon->isEnabled());
+    QVERIFY(!window()->pageActive());
+    QCOMPARE(window()->MoWrit->toPlainText(), QStringLiteral("kept"));
+    QVERIFY(boxes().boxes.isEmpty());
 }
 
 void ClientTest::userDisconnectClearsBothPanels()
 {
     QVERIFY(FServer->send("#CommList127.000.000.001"));
-    QTRY_COMPARE(FClient->LiBxClie->count(), 1);
-    clickMenu(FClient->MeDiscon);
-    QCOMPARE(FClient->StatusBar->panelText(0), QStringLiteral(" "));
-    QCOMPARE(FClient->StatusBar->panelText(1), QStringLiteral(" "));
-    QCOMPARE(FClient->LiBxClie->count(), 0);
-    QVERIFY(FClient->LaServer->text().isEmpty());
-    QVERIFY(!FClient->SpBuConnect->down());
+    QTRY_COMPARE(window()->LiBxClie->count(), 1);
+    clickMenu(window()->MeDiscon);
+    QCOMPARE(window()->StatusBar->panelText(0), QStringLiteral(" "));
+    QCOMPARE(window()->StatusBar->panelText(1), QStringLiteral(" "));
+    QCOMPARE(window()->LiBxClie->count(), 0);
+    QVERIFY(window()->LaServer->text().isEmpty());
+    QVERIFY(!window()->SpBuConnect->down());
     QVERIFY(FServer->waitForClose());
 }
 
 void ClientTest::resetByTheServerIsReported()
 {
     FServer->reset();
-    QTRY_COMPARE(FStarted->boxes.boxes.size(), 1);
-    QCOMPARE(FStarted->boxes.boxes.front(),
+    QTRY_COMPARE(boxes().boxes.size(), 1);
+    QCOMPARE(boxes().boxes.front(),
              qMakePair(BoxKind::Message, QStringLiteral("Connection reset by peer")));
-    QCOMPARE(FClient->StatusBar->panelText(1),
+    QCOMPARE(window()->StatusBar->panelText(1),
              QStringLiteral(" Client-Error connecting to Server: 127.0.0.1"));
-    QCOMPARE(FClient->StatusBar->panelText(0), QStringLiteral(" "));
-    QVERIFY(!FClient->SpBuConnect->down());
-    QVERIFY(FClient->LaServer->text().isEmpty());
-    QVERIFY(!FClient->ClieSock->active());
+    QCOMPARE(window()->StatusBar->panelText(0), QStringLiteral(" "));
+    QVERIFY(!window()->SpBuConnect->down());
+    QVERIFY(window()->LaServer->text().isEmpty());
+    QVERIFY(!window()->ClieSock->active());
 }
 
 void ClientTest::windows1252TextIsShown()
 {
     QVERIFY(FServer->send("C 127.000.000.002: Gr\xFC\xDF \x80"));
-    QTRY_COMPARE(FClient->MoRead->toPlainText(),
+    QTRY_COMPARE(window()->MoRead->toPlainText(),
                  QStringLiteral("C 127.000.000.002: Gr\u00FC\u00DF \u20AC"));
 }
 

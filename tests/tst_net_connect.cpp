@@ -1,16 +1,15 @@
 // Connecting a client window: the address dialog, attempts that fail at once, are refused or
 // stay pending, and a server window and a client window chatting in one process.
 
-#include "support/ChatWindowFixture.h"
 #include "support/ModalDriver.h"
 #include "support/NetFixture.h"
+#include "support/WindowTest.h"
 
 #include "platform/ClientSocket.h"
 #include "platform/IntervalTimer.h"
 #include "platform/PanelStatusBar.h"
 #include "platform/ServerSocket.h"
 #include "platform/SpeedButton.h"
-#include "res/ChatAni.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -19,38 +18,21 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class ConnectTest : public QObject
+class ConnectTest : public WindowTest
 {
     Q_OBJECT
 
-private slots:
-    void initTestCase() { ChatAniStart(); }
-    void cleanupTestCase() { ChatAniEnd(); }
-    void init();
-    void cleanup();
+public:
+    ConnectTest() : WindowTest(ProgramKind::ClientOnly, QStringLiteral("Ombrelin")) {}
 
+private slots:
     void dialogOffersTheLastAddress();
     void cancelOrEmptyAddressReleasesTheButton();
     void addressThatIsNoIPv4FailsAtOnce();
     void refusedAttemptIsReported();
     void watchdogWarnsWhileTheAttemptGoesOn();
     void serverAndClientWindowsChat();
-
-private:
-    std::unique_ptr<StartedWindow> FStarted;
-    TFoChat *FClient = nullptr;
 };
-
-void ConnectTest::init()
-{
-    FStarted = std::make_unique<StartedWindow>(ProgramKind::ClientOnly, QStringLiteral("Ombrelin"));
-    FClient = FStarted->window.get();
-}
-
-void ConnectTest::cleanup()
-{
-    FStarted.reset();
-}
 
 void ConnectTest::dialogOffersTheLastAddress()
 {
@@ -63,64 +45,62 @@ void ConnectTest::dialogOffersTheLastAddress()
         allSelected = edit->selectedText() == edit->text();
         ModalDriver::pressKey(dialog, Qt::Key_Escape);
     });
-    clickMenu(FClient->MeConnec);
+    clickMenu(window()->MeConnec);
     QCOMPARE(caption, QStringLiteral("Server to connect to"));
-    QCOMPARE(shown, FClient->serverAddress());
+    QCOMPARE(shown, window()->serverAddress());
     QVERIFY(allSelected);
 }
 
 void ConnectTest::cancelOrEmptyAddressReleasesTheButton()
 {
-    const QString before = FClient->serverAddress();
+    const QString before = window()->serverAddress();
     ModalDriver::whenModal([](QWidget *dialog) {
         ModalDriver::typeText(dialog, QStringLiteral("10.0.0.9"));
         ModalDriver::pressKey(dialog, Qt::Key_Escape);
     });
-    clickMenu(FClient->MeConnec);
-    QCOMPARE(FClient->serverAddress(), before);
-    QVERIFY(!FClient->SpBuConnect->down());
-    QVERIFY(FClient->MeConnec->isEnabled());
-    QVERIFY(!FClient->MeDiscon->isEnabled());
+    clickMenu(window()->MeConnec);
+    QCOMPARE(window()->serverAddress(), before);
+    QVERIFY(!window()->SpBuConnect->down());
+    QVERIFY(window()->MeConnec->isEnabled());
+    QVERIFY(!window()->MeDiscon->isEnabled());
 
-    connectThroughDialog(*FClient, QString());
-    QVERIFY(FClient->serverAddress().isEmpty());
-    QVERIFY(!FClient->SpBuConnect->down());
-    QVERIFY(!FClient->ClieSock->active());
-    QVERIFY(FStarted->boxes.boxes.isEmpty());
+    connectThroughDialog(*window(), QString());
+    QVERIFY(window()->serverAddress().isEmpty());
+    QVERIFY(!window()->SpBuConnect->down());
+    QVERIFY(!window()->ClieSock->active());
+    QVERIFY(boxes().boxes.isEmpty());
 }
 
 void ConnectTest::addressThatIsNoIPv4FailsAtOnce()
 {
-    connectThroughDialog(*FClient, QStringLiteral("schule-pc"));
-    QCOMPARE(FStarted->boxes.boxes.size(), 1);
-    QCOMPARE(FStarted->boxes.boxes.front().first, BoxKind::Error);
+    connectThroughDialog(*window(), QStringLiteral("schule-pc"));
+    QCOMPARE(boxes().boxes.size(), 1);
+    QCOMPARE(boxes().boxes.front().first, BoxKind::Error);
     // The system's reason depends on the host's routes: not permitted, or no route.
-    QVERIFY(
-        FStarted->boxes.boxes.front().second.startsWith(QStringLiteral("Windows socket error: ")));
-    QVERIFY(FStarted->boxes.boxes.front().second.endsWith(QStringLiteral("), on API 'connect'")));
-    QCOMPARE(FClient->StatusBar->panelText(1), QStringLiteral(" Server  is down"));
-    QVERIFY(!FClient->SpBuConnect->down());
-    QVERIFY(FClient->MeConnec->isEnabled());
-    QVERIFY(!FClient->MeDiscon->isEnabled());
+    QVERIFY(boxes().boxes.front().second.startsWith(QStringLiteral("Windows socket error: ")));
+    QVERIFY(boxes().boxes.front().second.endsWith(QStringLiteral("), on API 'connect'")));
+    QCOMPARE(window()->StatusBar->panelText(1), QStringLiteral(" Server  is down"));
+    QVERIFY(!window()->SpBuConnect->down());
+    QVERIFY(window()->MeConnec->isEnabled());
+    QVERIFY(!window()->MeDiscon->isEnabled());
     // The watchdog started with the attempt and still speaks up.
-    QTRY_COMPARE_WITH_TIMEOUT(FStarted->boxes.boxes.size(), 2, 5000);
-    QCOMPARE(FStarted->boxes.boxes.back(),
-             qMakePair(BoxKind::Message, QStringLiteral("Nicht verbunden")));
+    QTRY_COMPARE_WITH_TIMEOUT(boxes().boxes.size(), 2, 5000);
+    QCOMPARE(boxes().boxes.back(), qMakePair(BoxKind::Message, QStringLiteral("Nicht verbunden")));
 }
 
 void ConnectTest::refusedAttemptIsReported()
 {
-    connectThroughDialog(*FClient, QStringLiteral("127.0.0.1"));
-    QTRY_VERIFY(!FStarted->boxes.boxes.isEmpty());
-    QCOMPARE(FStarted->boxes.boxes.front(),
+    connectThroughDialog(*window(), QStringLiteral("127.0.0.1"));
+    QTRY_VERIFY(!boxes().boxes.isEmpty());
+    QCOMPARE(boxes().boxes.front(),
              qMakePair(BoxKind::Message, QStringLiteral("Connection refused")));
-    QCOMPARE(FClient->StatusBar->panelText(1),
+    QCOMPARE(window()->StatusBar->panelText(1),
              QStringLiteral(" Client-Error connecting to Server: 127.0.0.1"));
-    QVERIFY(!FClient->SpBuConnect->down());
-    QVERIFY(!FClient->ClieSock->active());
+    QVERIFY(!window()->SpBuConnect->down());
+    QVERIFY(!window()->ClieSock->active());
     // An error does not stop the watchdog.
-    QTRY_COMPARE_WITH_TIMEOUT(FStarted->boxes.boxes.size(), 2, 5000);
-    QCOMPARE(FStarted->boxes.boxes.back().second, QStringLiteral("Nicht verbunden"));
+    QTRY_COMPARE_WITH_TIMEOUT(boxes().boxes.size(), 2, 5000);
+    QCOMPARE(boxes().boxes.back().second, QStringLiteral("Nicht verbunden"));
 }
 
 void ConnectTest::watchdogWarnsWhileTheAttemptGoesOn()
@@ -134,22 +114,21 @@ void ConnectTest::watchdogWarnsWhileTheAttemptGoesOn()
         QVERIFY(fillers.back()->startConnect(1024));
     }
     settle(200);
-    connectThroughDialog(*FClient, QStringLiteral("127.0.0.1"));
-    QCOMPARE(FClient->StatusBar->panelText(1), QStringLiteral(" Looking for server: 127.0.0.1"));
-    QVERIFY(FClient->Timer->enabled());
-    QTRY_COMPARE_WITH_TIMEOUT(FStarted->boxes.boxes.size(), 1, 5000);
-    QCOMPARE(FStarted->boxes.boxes.front(),
-             qMakePair(BoxKind::Message, QStringLiteral("Nicht verbunden")));
-    QVERIFY(!FClient->Timer->enabled());
-    QVERIFY(FClient->SpBuConnect->down());
-    QVERIFY(FClient->ClieSock->active());
+    connectThroughDialog(*window(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(window()->StatusBar->panelText(1), QStringLiteral(" Looking for server: 127.0.0.1"));
+    QVERIFY(window()->Timer->enabled());
+    QTRY_COMPARE_WITH_TIMEOUT(boxes().boxes.size(), 1, 5000);
+    QCOMPARE(boxes().boxes.front(), qMakePair(BoxKind::Message, QStringLiteral("Nicht verbunden")));
+    QVERIFY(!window()->Timer->enabled());
+    QVERIFY(window()->SpBuConnect->down());
+    QVERIFY(window()->ClieSock->active());
 
     // Giving up abandons the attempt without any event for it.
-    clickMenu(FClient->MeDiscon);
-    QVERIFY(!FClient->ClieSock->active());
-    QCOMPARE(FClient->StatusBar->panelText(1), QStringLiteral(" "));
+    clickMenu(window()->MeDiscon);
+    QVERIFY(!window()->ClieSock->active());
+    QCOMPARE(window()->StatusBar->panelText(1), QStringLiteral(" "));
     settle(200);
-    QCOMPARE(FStarted->boxes.boxes.size(), 1);
+    QCOMPARE(boxes().boxes.size(), 1);
 }
 
 void ConnectTest::serverAndClientWindowsChat()
@@ -158,22 +137,22 @@ void ConnectTest::serverAndClientWindowsChat()
     auto server =
         startChatWindow(ProgramKind::ServerOnly, serverFolder.path(), QStringLiteral("Tarquand"));
     QTRY_VERIFY(server->ServSock->active());
-    connectThroughDialog(*FClient, QStringLiteral("127.0.0.1"));
-    QTRY_COMPARE(FClient->LiBxClie->count(), 1);
-    QCOMPARE(FClient->LiBxClie->item(0)->text(), QStringLiteral("127.000.000.001"));
+    connectThroughDialog(*window(), QStringLiteral("127.0.0.1"));
+    QTRY_COMPARE(window()->LiBxClie->count(), 1);
+    QCOMPARE(window()->LiBxClie->item(0)->text(), QStringLiteral("127.000.000.001"));
     QCOMPARE(server->LiBxClie->count(), 1);
 
-    QTest::keyClicks(FClient->MoWrit, QStringLiteral("hi"));
-    QTest::keyClick(FClient->MoWrit, Qt::Key_Return);
-    QTRY_COMPARE(FClient->MoRead->toPlainText(), QStringLiteral("E 127.000.000.001: hi"));
+    QTest::keyClicks(window()->MoWrit, QStringLiteral("hi"));
+    QTest::keyClick(window()->MoWrit, Qt::Key_Return);
+    QTRY_COMPARE(window()->MoRead->toPlainText(), QStringLiteral("E 127.000.000.001: hi"));
     QCOMPARE(server->MoRead->toPlainText(), QStringLiteral("C 127.000.000.001: hi"));
 
     clickMenu(server->MeShutDn);
-    QTRY_COMPARE(FClient->StatusBar->panelText(1), QStringLiteral(" Server 127.0.0.1 is down"));
-    QCOMPARE(FClient->LiBxClie->count(), 0);
-    QVERIFY(!FClient->SpBuConnect->down());
-    QCOMPARE(FClient->MoRead->toPlainText(), QStringLiteral("E 127.000.000.001: hi"));
-    QVERIFY(FStarted->boxes.boxes.isEmpty());
+    QTRY_COMPARE(window()->StatusBar->panelText(1), QStringLiteral(" Server 127.0.0.1 is down"));
+    QCOMPARE(window()->LiBxClie->count(), 0);
+    QVERIFY(!window()->SpBuConnect->down());
+    QCOMPARE(window()->MoRead->toPlainText(), QStringLiteral("E 127.000.000.001: hi"));
+    QVERIFY(boxes().boxes.isEmpty());
 }
 
 QTEST_MAIN(ConnectTest)

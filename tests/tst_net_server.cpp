@@ -1,9 +1,9 @@
 // A server window on the chat port with raw clients bound to 127.0.0.2, 127.0.0.3, ...:
 // the markers, client lists, relay lines, page mode, leaving clients, resets and errors.
 
-#include "support/ChatWindowFixture.h"
 #include "support/ModalDriver.h"
 #include "support/NetFixture.h"
+#include "support/WindowTest.h"
 
 #include "platform/MenuItem.h"
 #include "platform/MessageBoxes.h"
@@ -29,16 +29,14 @@ const QByteArray Off = "#EchoOfOf";
 const QByteArray On = "#EchoEcho";
 } // namespace
 
-class ServerTest : public QObject
+class ServerTest : public WindowTest
 {
     Q_OBJECT
 
-private slots:
-    void initTestCase() { ChatAniStart(); }
-    void cleanupTestCase() { ChatAniEnd(); }
-    void init();
-    void cleanup();
+public:
+    ServerTest() : WindowTest(ProgramKind::ServerOnly, QStringLiteral("Tarquand")) {}
 
+private slots:
     void connectingClientsGetMarkerAndList();
     void linesAreRelayedWithEcho();
     void sameRemotePortOnTwoHostsGetsEchoes();
@@ -53,33 +51,25 @@ private slots:
     void takenPortIsReported();
     void listenAnimationRunsThroughTheStrip();
 
-private:
-    std::unique_ptr<StartedWindow> FStarted;
-    TFoChat *FServer = nullptr;
+protected:
+    void prepare() override;
 };
 
-void ServerTest::init()
+void ServerTest::prepare()
 {
-    FStarted = std::make_unique<StartedWindow>(ProgramKind::ServerOnly, QStringLiteral("Tarquand"));
-    FServer = FStarted->window.get();
-    QTRY_VERIFY(FServer->ServSock->active());
-}
-
-void ServerTest::cleanup()
-{
-    FStarted.reset();
+    QTRY_VERIFY(window()->ServSock->active());
 }
 
 void ServerTest::connectingClientsGetMarkerAndList()
 {
-    clickMenu(FServer->MePageEn);
+    clickMenu(window()->MePageEn);
     auto a = connectRawClient("127.0.0.2");
     QVERIFY(a);
     QCOMPARE(readLike(*a, Off + "#CommList127.000.000.002"), Off + "#CommList127.000.000.002");
-    QCOMPARE(listed(FServer->LiBxClie), QStringList{"127.000.000.002"});
-    QCOMPARE(FServer->LaServer->text(), QStringLiteral("127.000.000.001"));
-    QVERIFY(FServer->MePageDo->isEnabled());
-    QCOMPARE(FServer->StatusBar->panelText(1),
+    QCOMPARE(listed(window()->LiBxClie), QStringList{"127.000.000.002"});
+    QCOMPARE(window()->LaServer->text(), QStringLiteral("127.000.000.001"));
+    QVERIFY(window()->MePageDo->isEnabled());
+    QCOMPARE(window()->StatusBar->panelText(1),
              QStringLiteral(" Server is new connected to Client: 127.0.0.2"));
 
     auto b = connectRawClient("127.0.0.3");
@@ -87,8 +77,8 @@ void ServerTest::connectingClientsGetMarkerAndList()
     const QByteArray both = "#CommList127.000.000.002,127.000.000.003";
     QCOMPARE(readLike(*b, Off + both), Off + both);
     QCOMPARE(readLike(*a, both), both);
-    QCOMPARE(listed(FServer->LiBxClie), (QStringList{"127.000.000.002", "127.000.000.003"}));
-    QVERIFY(!FServer->MePageDo->isEnabled());
+    QCOMPARE(listed(window()->LiBxClie), (QStringList{"127.000.000.002", "127.000.000.003"}));
+    QVERIFY(!window()->MePageDo->isEnabled());
 }
 
 void ServerTest::linesAreRelayedWithEcho()
@@ -103,8 +93,8 @@ void ServerTest::linesAreRelayedWithEcho()
     QCOMPARE(readLike(*a, "E 127.000.000.002: hello"), QByteArray("E 127.000.000.002: hello"));
     QCOMPARE(readLike(*b, "C 127.000.000.002: hello"), QByteArray("C 127.000.000.002: hello"));
     // The server shows the C line, also in its hidden read area.
-    QVERIFY(FServer->PaReadIn->isHidden());
-    QCOMPARE(lastLine(FServer->MoRead), QStringLiteral("C 127.000.000.002: hello"));
+    QVERIFY(window()->PaReadIn->isHidden());
+    QCOMPARE(lastLine(window()->MoRead), QStringLiteral("C 127.000.000.002: hello"));
 
     // Markers and list texts inside a message are relayed as text.
     QVERIFY(b->send("#EchoEcho#CommListx"));
@@ -128,9 +118,9 @@ void ServerTest::sameRemotePortOnTwoHostsGetsEchoes()
 void ServerTest::serverLinesCarryTheAddressEachClientReached()
 {
     // Without a client the operator's line goes nowhere and is not shown.
-    QTest::keyClicks(FServer->MoWrit, QStringLiteral("alone"));
-    QTest::keyClick(FServer->MoWrit, Qt::Key_Return);
-    QVERIFY(FServer->MoRead->toPlainText().isEmpty());
+    QTest::keyClicks(window()->MoWrit, QStringLiteral("alone"));
+    QTest::keyClick(window()->MoWrit, Qt::Key_Return);
+    QVERIFY(window()->MoRead->toPlainText().isEmpty());
 
     auto a = connectRawClient("127.0.0.2");
     QVERIFY(a);
@@ -139,16 +129,16 @@ void ServerTest::serverLinesCarryTheAddressEachClientReached()
     readLike(*a, Off + "#CommList127.000.000.002" + "#CommList127.000.000.002,127.000.000.003");
     readLike(*b, Off + "#CommList127.000.000.002,127.000.000.003");
 
-    FServer->MoWrit->clear();
-    QTest::keyClicks(FServer->MoWrit, QStringLiteral("news"));
-    QTest::keyClick(FServer->MoWrit, Qt::Key_Return);
+    window()->MoWrit->clear();
+    QTest::keyClicks(window()->MoWrit, QStringLiteral("news"));
+    QTest::keyClick(window()->MoWrit, Qt::Key_Return);
     QCOMPARE(readLike(*a, "S 127.000.000.001: news"), QByteArray("S 127.000.000.001: news"));
     QCOMPARE(readLike(*b, "S 127.000.000.005: news"), QByteArray("S 127.000.000.005: news"));
-    QCOMPARE(FServer->MoRead->toPlainText(), QStringLiteral("S 127.000.000.005: news"));
+    QCOMPARE(window()->MoRead->toPlainText(), QStringLiteral("S 127.000.000.005: news"));
 
     // An empty line still makes server lines, with an empty text part.
-    FServer->MoWrit->clear();
-    QTest::keyClick(FServer->MoWrit, Qt::Key_Return);
+    window()->MoWrit->clear();
+    QTest::keyClick(window()->MoWrit, Qt::Key_Return);
     QCOMPARE(readLike(*a, "S 127.000.000.001: "), QByteArray("S 127.000.000.001: "));
 }
 
@@ -168,23 +158,23 @@ void ServerTest::everyByteIsRelayedUntouched()
 
 void ServerTest::pageModeWithOneClient()
 {
-    clickMenu(FServer->MePageEn);
-    QVERIFY(FServer->MePageDo->isVisible());
+    clickMenu(window()->MePageEn);
+    QVERIFY(window()->MePageDo->isVisible());
     auto a = connectRawClient("127.0.0.2");
     QVERIFY(a);
     readLike(*a, Off + "#CommList127.000.000.002");
-    QTRY_VERIFY(FServer->MePageDo->isEnabled());
+    QTRY_VERIFY(window()->MePageDo->isEnabled());
 
-    clickMenu(FServer->MePageDo);
-    QVERIFY(FServer->pageActive());
-    QCOMPARE(FServer->LaTitl->text(), QStringLiteral("Page-Server"));
-    QCOMPARE(FServer->MePageDo->text(), QStringLiteral("&Page-Off"));
-    QCOMPARE(FServer->StatusBar->panelText(1), QStringLiteral(" Page"));
+    clickMenu(window()->MePageDo);
+    QVERIFY(window()->pageActive());
+    QCOMPARE(window()->LaTitl->text(), QStringLiteral("Page-Server"));
+    QCOMPARE(window()->MePageDo->text(), QStringLiteral("&Page-Off"));
+    QCOMPARE(window()->StatusBar->panelText(1), QStringLiteral(" Page"));
     QCOMPARE(readLike(*a, On), On);
 
     // Each change of the write area sends the whole text; Enter sends no line of its own.
-    QTest::keyClicks(FServer->MoWrit, QStringLiteral("ab"));
-    QTest::keyClick(FServer->MoWrit, Qt::Key_Return);
+    QTest::keyClicks(window()->MoWrit, QStringLiteral("ab"));
+    QTest::keyClick(window()->MoWrit, Qt::Key_Return);
     QCOMPARE(readLike(*a, "aab"
                           "ab\r\n"),
              QByteArray("aab"
@@ -192,22 +182,22 @@ void ServerTest::pageModeWithOneClient()
 
     // The client's page replaces the server's read area.
     QVERIFY(a->send("one\r\ntwo\r\n"));
-    QTRY_COMPARE(FServer->MoRead->toPlainText(), QStringLiteral("one\ntwo\n"));
-    QCOMPARE(FServer->MoRead->textCursor().position(), 7);
+    QTRY_COMPARE(window()->MoRead->toPlainText(), QStringLiteral("one\ntwo\n"));
+    QCOMPARE(window()->MoRead->textCursor().position(), 7);
 
-    clickMenu(FServer->MePageDo);
-    QVERIFY(!FServer->pageActive());
+    clickMenu(window()->MePageDo);
+    QVERIFY(!window()->pageActive());
     QCOMPARE(readLike(*a, Off), Off);
 }
 
 void ServerTest::secondClientForcesPageModeOff()
 {
-    clickMenu(FServer->MePageEn);
+    clickMenu(window()->MePageEn);
     auto a = connectRawClient("127.0.0.2");
     QVERIFY(a);
     readLike(*a, Off + "#CommList127.000.000.002");
-    QTRY_VERIFY(FServer->MePageDo->isEnabled());
-    clickMenu(FServer->MePageDo);
+    QTRY_VERIFY(window()->MePageDo->isEnabled());
+    clickMenu(window()->MePageDo);
     QCOMPARE(readLike(*a, On), On);
 
     auto b = connectRawClient("127.0.0.3");
@@ -215,11 +205,11 @@ void ServerTest::secondClientForcesPageModeOff()
     const QByteArray list = "#CommList127.000.000.002,127.000.000.003";
     QCOMPARE(readLike(*b, On + Off + list), On + Off + list);
     QCOMPARE(readLike(*a, Off + list), Off + list);
-    QVERIFY(!FServer->pageActive());
-    QVERIFY(!FServer->pageWanted());
-    QVERIFY(!FServer->MePageDo->isEnabled());
-    QCOMPARE(FServer->StatusBar->panelText(0), QStringLiteral(" "));
-    QCOMPARE(FServer->StatusBar->panelText(1), QStringLiteral(" Page"));
+    QVERIFY(!window()->pageActive());
+    QVERIFY(!window()->pageWanted());
+    QVERIFY(!window()->MePageDo->isEnabled());
+    QCOMPARE(window()->StatusBar->panelText(0), QStringLiteral(" "));
+    QCOMPARE(window()->StatusBar->panelText(1), QStringLiteral(" Page"));
 }
 
 void ServerTest::leavingClientsAreDroppedFromTheList()
@@ -230,20 +220,20 @@ void ServerTest::leavingClientsAreDroppedFromTheList()
     readLike(*a, Off + "#CommList127.000.000.002" + "#CommList127.000.000.002,127.000.000.003");
     // Unread bytes would turn the close into a reset.
     readLike(*b, Off + "#CommList127.000.000.002,127.000.000.003");
-    clickMenu(FServer->MePageEn);
+    clickMenu(window()->MePageEn);
     b->close();
     QCOMPARE(readLike(*a, "#CommList127.000.000.002"), QByteArray("#CommList127.000.000.002"));
-    QCOMPARE(FStarted->boxes.boxes.size(), 0);
-    QCOMPARE(listed(FServer->LiBxClie), QStringList{"127.000.000.002"});
-    QCOMPARE(FServer->StatusBar->panelText(1),
+    QCOMPARE(boxes().boxes.size(), 0);
+    QCOMPARE(listed(window()->LiBxClie), QStringList{"127.000.000.002"});
+    QCOMPARE(window()->StatusBar->panelText(1),
              QStringLiteral(" Server is disconnected from Client: 127.0.0.3"));
-    QVERIFY(FServer->MePageDo->isEnabled());
+    QVERIFY(window()->MePageDo->isEnabled());
 
     a->close();
-    QTRY_COMPARE(FServer->LiBxClie->count(), 0);
-    QVERIFY(FServer->LaServer->text().isEmpty());
-    QVERIFY(!FServer->MePageDo->isEnabled());
-    QTRY_COMPARE(FServer->ServSock->connectionCount(), 0);
+    QTRY_COMPARE(window()->LiBxClie->count(), 0);
+    QVERIFY(window()->LaServer->text().isEmpty());
+    QVERIFY(!window()->MePageDo->isEnabled());
+    QTRY_COMPARE(window()->ServSock->connectionCount(), 0);
 }
 
 void ServerTest::stoppingClosesEveryClient()
@@ -252,17 +242,17 @@ void ServerTest::stoppingClosesEveryClient()
     auto b = connectRawClient("127.0.0.3");
     QVERIFY(a && b);
     readLike(*b, Off + "#CommList127.000.000.002,127.000.000.003");
-    clickMenu(FServer->MeShutDn);
-    QVERIFY(!FServer->ServSock->active());
-    QCOMPARE(FServer->LiBxClie->count(), 0);
-    QCOMPARE(FServer->StatusBar->panelText(0), QStringLiteral(" "));
-    QCOMPARE(FServer->StatusBar->panelText(1), QStringLiteral(" "));
-    QVERIFY(FServer->MeListen->isEnabled());
-    QVERIFY(!FServer->MeShutDn->isEnabled());
+    clickMenu(window()->MeShutDn);
+    QVERIFY(!window()->ServSock->active());
+    QCOMPARE(window()->LiBxClie->count(), 0);
+    QCOMPARE(window()->StatusBar->panelText(0), QStringLiteral(" "));
+    QCOMPARE(window()->StatusBar->panelText(1), QStringLiteral(" "));
+    QVERIFY(window()->MeListen->isEnabled());
+    QVERIFY(!window()->MeShutDn->isEnabled());
     QVERIFY(a->waitForClose());
     QVERIFY(b->waitForClose());
     // No disconnect texts: listening stopped without disconnect events.
-    QCOMPARE(FServer->StatusBar->panelText(1), QStringLiteral(" "));
+    QCOMPARE(window()->StatusBar->panelText(1), QStringLiteral(" "));
 }
 
 void ServerTest::resetClientStaysListedUntilASendFails()
@@ -272,19 +262,19 @@ void ServerTest::resetClientStaysListedUntilASendFails()
     QVERIFY(a && b);
     readLike(*b, Off + "#CommList127.000.000.002,127.000.000.003");
     a->reset();
-    QTRY_COMPARE(FStarted->boxes.boxes.size(), 1);
-    QCOMPARE(FStarted->boxes.boxes.front().first, BoxKind::Message);
-    QCOMPARE(FStarted->boxes.boxes.front().second, QStringLiteral("Connection reset by peer"));
-    QCOMPARE(FServer->StatusBar->panelText(1),
+    QTRY_COMPARE(boxes().boxes.size(), 1);
+    QCOMPARE(boxes().boxes.front().first, BoxKind::Message);
+    QCOMPARE(boxes().boxes.front().second, QStringLiteral("Connection reset by peer"));
+    QCOMPARE(window()->StatusBar->panelText(1),
              QStringLiteral(" Server-Error connecting to Client: 127.0.0.2"));
     settle();
-    QCOMPARE(FServer->LiBxClie->count(), 2);
+    QCOMPARE(window()->LiBxClie->count(), 2);
 
     // The next send to it fails, which reports once more and drops it.
     QVERIFY(b->send("hi"));
     QCOMPARE(readLike(*b, "E 127.000.000.003: hi"), QByteArray("E 127.000.000.003: hi"));
-    QTRY_COMPARE(FServer->LiBxClie->count(), 1);
-    QCOMPARE(FStarted->boxes.boxes.size(), 2);
+    QTRY_COMPARE(window()->LiBxClie->count(), 1);
+    QCOMPARE(boxes().boxes.size(), 2);
     QCOMPARE(readLike(*b, "#CommList127.000.000.003"), QByteArray("#CommList127.000.000.003"));
 }
 
@@ -299,7 +289,7 @@ void ServerTest::listShrinkingDuringAnErrorBoxIsHarmless()
              Off + "#CommList127.000.000.002" + "#CommList127.000.000.002,127.000.000.003" + all);
     readLike(*c, Off + all);
     b->reset();
-    QTRY_COMPARE(FStarted->boxes.boxes.size(), 1);
+    QTRY_COMPARE(boxes().boxes.size(), 1);
 
     // The marker loop's send to the reset client fails and shows a real box; while it is
     // open, a client before it in the list leaves and is discarded.
@@ -308,13 +298,13 @@ void ServerTest::listShrinkingDuringAnErrorBoxIsHarmless()
     ModalDriver::whenModal([&](QWidget *box) {
         readLike(*a, Off);
         a->close();
-        discarded = QTest::qWaitFor([this] { return FServer->ServSock->connectionCount() == 2; });
+        discarded = QTest::qWaitFor([this] { return window()->ServSock->connectionCount() == 2; });
         ModalDriver::pressKey(box, Qt::Key_Return);
     });
-    FServer->SetPageMode(false);
+    window()->SetPageMode(false);
     QVERIFY(discarded);
-    QCOMPARE(FStarted->boxes.boxes.size(), 2);
-    QTRY_COMPARE(FServer->LiBxClie->count(), 1);
+    QCOMPARE(boxes().boxes.size(), 2);
+    QTRY_COMPARE(window()->LiBxClie->count(), 1);
     // The client after the failed one still gets its marker, behind the list that the
     // rebuild sent while the box was open.
     const QByteArray expected = "#CommList127.000.000.003,127.000.000.004" + Off;
@@ -323,33 +313,33 @@ void ServerTest::listShrinkingDuringAnErrorBoxIsHarmless()
 
 void ServerTest::takenPortIsReported()
 {
-    clickMenu(FServer->MeShutDn);
+    clickMenu(window()->MeShutDn);
     RawListener holder(1024, "0.0.0.0");
     QVERIFY(holder.isListening());
-    clickMenu(FServer->MeListen);
-    QVERIFY(!FServer->ServSock->active());
-    QCOMPARE(FStarted->boxes.boxes.size(), 1);
-    QCOMPARE(FStarted->boxes.boxes.front().first, BoxKind::Error);
-    QCOMPARE(FStarted->boxes.boxes.front().second,
+    clickMenu(window()->MeListen);
+    QVERIFY(!window()->ServSock->active());
+    QCOMPARE(boxes().boxes.size(), 1);
+    QCOMPARE(boxes().boxes.front().first, BoxKind::Error);
+    QCOMPARE(boxes().boxes.front().second,
              QStringLiteral("Windows socket error: Address already in use (98), on API 'bind'"));
     // Not listening: the button and its menu twins say so.
-    QVERIFY(!FServer->SpBuListen->down());
-    QVERIFY(FServer->MeListen->isEnabled());
-    QVERIFY(!FServer->MeShutDn->isEnabled());
+    QVERIFY(!window()->SpBuListen->down());
+    QVERIFY(window()->MeListen->isEnabled());
+    QVERIFY(!window()->MeShutDn->isEnabled());
 }
 
 void ServerTest::listenAnimationRunsThroughTheStrip()
 {
-    const int before = FServer->aniFrame();
-    FServer->TimerTimer(nullptr);
-    QCOMPARE(FServer->aniFrame(), (before + 1) % 4);
-    QCOMPARE(FServer->SpBuListen->face(), copyStripArea(FServer->aniFrame() * 24, 0));
-    clickMenu(FServer->MeShutDn);
-    QCOMPARE(FServer->SpBuListen->face(), copyStripArea(25, 1));
-    const int stopped = FServer->aniFrame();
-    clickMenu(FServer->MeListen);
-    FServer->TimerTimer(nullptr);
-    QCOMPARE(FServer->aniFrame(), (stopped + 1) % 4);
+    const int before = window()->aniFrame();
+    window()->TimerTimer(nullptr);
+    QCOMPARE(window()->aniFrame(), (before + 1) % 4);
+    QCOMPARE(window()->SpBuListen->face(), copyStripArea(window()->aniFrame() * 24, 0));
+    clickMenu(window()->MeShutDn);
+    QCOMPARE(window()->SpBuListen->face(), copyStripArea(25, 1));
+    const int stopped = window()->aniFrame();
+    clickMenu(window()->MeListen);
+    window()->TimerTimer(nullptr);
+    QCOMPARE(window()->aniFrame(), (stopped + 1) % 4);
 }
 
 QTEST_MAIN(ServerTest)

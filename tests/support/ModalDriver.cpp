@@ -14,6 +14,7 @@ namespace ModalDriver {
 
 namespace {
 constexpr int PollInterval = 10;
+constexpr int ActivationWaitMs = 1000;
 
 QWidget *focusTarget(QWidget *window)
 {
@@ -30,7 +31,12 @@ void whenModal(std::function<void(QWidget *)> action, int timeoutMs)
     waited.start();
     QObject::connect(poll, &QTimer::timeout, poll, [=] {
         QWidget *modal = QApplication::activeModalWidget();
-        const bool found = modal && modal != before && modal->isVisible();
+        const bool shown = modal && modal != before && modal->isVisible();
+        // Keys reach the dialog as a user's would only once it is the active window: before,
+        // a control that takes the focus by Tab does not select its text. A dialog that the
+        // platform never activates is acted on after a while all the same.
+        const bool found =
+            shown && (modal->isActiveWindow() || waited.hasExpired(ActivationWaitMs));
         if (!found && !waited.hasExpired(timeoutMs))
             return;
         poll->stop();
