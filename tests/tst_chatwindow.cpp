@@ -2,6 +2,7 @@
 // per role, and the settings it saves at shut-down.
 
 #include "support/ChatWindowFixture.h"
+#include "support/StripTest.h"
 
 #include "platform/AppTitle.h"
 #include "platform/IntervalTimer.h"
@@ -11,7 +12,6 @@
 #include "platform/ServerSocket.h"
 #include "platform/SocketLayer.h"
 #include "platform/SpeedButton.h"
-#include "res/ChatAni.h"
 #include "settings/RoleSettings.h"
 
 #include <QComboBox>
@@ -98,14 +98,11 @@ void checkInvariants(const TFoChat &w)
 }
 } // namespace
 
-class ChatWindowTest : public QObject
+class ChatWindowTest : public StripTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { ChatAniStart(); }
-    void cleanupTestCase() { ChatAniEnd(); }
-
     void startsAsItsKind_data();
     void startsAsItsKind();
     void autoListenIsPostedOnceForTheServerOnly();

@@ -1,11 +1,11 @@
 // Endpoint texts of connections and the host's own addresses.
 
 #include "support/ChatWindowFixture.h"
+#include "support/StripTest.h"
 
 #include "net/EndpointText.h"
 #include "net/LocalAddresses.h"
 #include "platform/SocketEndpoints.h"
-#include "res/ChatAni.h"
 #include "settings/RoleSettings.h"
 
 #include <QComboBox>
@@ -24,13 +24,11 @@ struct FakeEndpoints : SocketEndpoints
 };
 } // namespace
 
-class EndpointsTest : public QObject
+class EndpointsTest : public StripTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { ChatAniStart(); }
-    void cleanupTestCase() { ChatAniEnd(); }
     void formatsAddresses_data();
     void formatsAddresses();
     void endpointTexts_data();

@@ -1,11 +1,11 @@
 // The bordered layout: every rectangle against the formulas, from the real font and style.
 
 #include "support/ChatWindowFixture.h"
+#include "support/StripTest.h"
 
 #include "platform/Panel.h"
 #include "platform/PanelStatusBar.h"
 #include "platform/SpeedButton.h"
-#include "res/ChatAni.h"
 #include "settings/RoleSettings.h"
 
 #include <QFontMetrics>
@@ -16,13 +16,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class LayoutTest : public QObject
+class LayoutTest : public StripTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { ChatAniStart(); }
-    void cleanupTestCase() { ChatAniEnd(); }
     void rectanglesFollowTheBorder_data();
     void rectanglesFollowTheBorder();
     void showPortsWidensTheColumnBySixCharacters();

@@ -4,6 +4,7 @@
 #include "support/ChatWindowFixture.h"
 #include "support/ModalDriver.h"
 #include "support/NetFixture.h"
+#include "support/StripTest.h"
 
 #include "dialogs/ChatHelp.h"
 #include "dialogs/FoAbout.h"
@@ -16,7 +17,6 @@
 #include "platform/ServerSocket.h"
 #include "platform/SpeedButton.h"
 #include "platform/SpinEdit.h"
-#include "res/ChatAni.h"
 #include "settings/BorderOptionsDialog.h"
 #include "settings/RoleSettings.h"
 
@@ -95,14 +95,11 @@ void answerColorPicker(bool confirm)
 }
 } // namespace
 
-class MenuTest : public QObject
+class MenuTest : public StripTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { ChatAniStart(); }
-    void cleanupTestCase() { ChatAniEnd(); }
-
     void tickedRoleEntryChangesNothing_data();
     void tickedRoleEntryChangesNothing();
     void clientToServerAndBack_data();

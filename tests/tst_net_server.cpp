@@ -27,6 +27,19 @@ QString lastLine(const QPlainTextEdit *memo)
 
 const QByteArray Off = "#EchoOfOf";
 const QByteArray On = "#EchoEcho";
+
+// Clients on 127.0.0.2 and 127.0.0.3, connected in this order, with what the server sent them
+// on connecting read (unread bytes would turn a close into a reset).
+std::pair<std::unique_ptr<RawClient>, std::unique_ptr<RawClient>> connectTwoClients()
+{
+    auto a = connectRawClient("127.0.0.2");
+    auto b = connectRawClient("127.0.0.3");
+    if (!a || !b)
+        return {};
+    readLike(*a, Off + "#CommList127.000.000.002" + "#CommList127.000.000.002,127.000.000.003");
+    readLike(*b, Off + "#CommList127.000.000.002,127.000.000.003");
+    return {std::move(a), std::move(b)};
+}
 } // namespace
 
 class ServerTest : public WindowTest
@@ -83,11 +96,8 @@ void ServerTest::connectingClientsGetMarkerAndList()
 
 void ServerTest::linesAreRelayedWithEcho()
 {
-    auto a = connectRawClient("127.0.0.2");
-    auto b = connectRawClient("127.0.0.3");
+    auto [a, b] = connectTwoClients();
     QVERIFY(a && b);
-    readLike(*a, Off + "#CommList127.000.000.002" + "#CommList127.000.000.002,127.000.000.003");
-    readLike(*b, Off + "#CommList127.000.000.002,127.000.000.003");
 
     QVERIFY(a->send("hello"));
     QCOMPARE(readLike(*a, "E 127.000.000.002: hello"), QByteArray("E 127.000.000.002: hello"));
@@ -214,12 +224,8 @@ void ServerTest::secondClientForcesPageModeOff()
 
 void ServerTest::leavingClientsAreDroppedFromTheList()
 {
-    auto a = connectRawClient("127.0.0.2");
-    auto b = connectRawClient("127.0.0.3");
+    auto [a, b] = connectTwoClients();
     QVERIFY(a && b);
-    readLike(*a, Off + "#CommList127.000.000.002" + "#CommList127.000.000.002,127.000.000.003");
-    // Unread bytes would turn the close into a reset.
-    readLike(*b, Off + "#CommList127.000.000.002,127.000.000.003");
     clickMenu(window()->MePageEn);
     b->close();
     QCOMPARE(readLike(*a, "#CommList127.000.000.002"), QByteArray("#CommList127.000.000.002"));

@@ -3,23 +3,21 @@
 
 #include "support/ChatWindowFixture.h"
 #include "support/NetFixture.h"
+#include "support/StripTest.h"
 
 #include "platform/ServerSocket.h"
 #include "platform/SocketConnection.h"
-#include "res/ChatAni.h"
 
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
-class SlowReaderTest : public QObject
+class SlowReaderTest : public StripTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { ChatAniStart(); }
-    void cleanupTestCase() { ChatAniEnd(); }
     void slowReaderIsDroppedAndOthersGoOn();
 };
 

@@ -1,20 +1,9 @@
 // Test support: the frame of a test class whose every test function gets a fresh main window.
 #include "support/WindowTest.h"
-#include "res/ChatAni.h"
 
 WindowTest::WindowTest(ProgramKind kind, QString programName)
     : FKind(kind), FProgramName(std::move(programName))
 {}
-
-void WindowTest::initTestCase()
-{
-    ChatAniStart();
-}
-
-void WindowTest::cleanupTestCase()
-{
-    ChatAniEnd();
-}
 
 void WindowTest::init()
 {

@@ -2,15 +2,15 @@
 #pragma once
 
 #include "support/ChatWindowFixture.h"
+#include "support/StripTest.h"
 
 #include <QObject>
 #include <memory>
 
 // Every test function of a class derived from this one runs with a main window of one kind,
 // started as the program entry starts it from a folder of its own, with every box it shows
-// recorded; the window goes after the test function. The animation strip is loaded for the
-// whole class.
-class WindowTest : public QObject
+// recorded; the window goes after the test function.
+class WindowTest : public StripTest
 {
     Q_OBJECT
 
@@ -27,8 +27,6 @@ protected:
     virtual void finish() {}
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
 

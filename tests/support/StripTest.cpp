@@ -1,0 +1,13 @@
+// Test support: the frame of a test class whose windows draw from the animation strip.
+#include "support/StripTest.h"
+#include "res/ChatAni.h"
+
+void StripTest::initTestCase()
+{
+    ChatAniStart();
+}
+
+void StripTest::cleanupTestCase()
+{
+    ChatAniEnd();
+}
