@@ -1,5 +1,6 @@
 // TFoChat, composition: the controls, menu and sockets, create and destroy, window events.
 #include "chatwindow/ParlaneU.h"
+#include "net/WireProtocol.h"
 #include "platform/AppTitle.h"
 #include "platform/ClientSocket.h"
 #include "platform/Fonts.h"
@@ -26,7 +27,6 @@ namespace {
 constexpr QPoint DesignedPosition(423, 313);
 constexpr QSize DesignedSize(523, 431);
 constexpr QSize SmallestSize(450, 300);
-constexpr int ServerPort = 1024;
 constexpr int DesignedTimerInterval = 125;
 constexpr int StatusPanelWidth = 130;
 
@@ -86,7 +86,6 @@ void TFoChat::createControls()
     ClientArea->setBorderWidth(1);
     ClientArea->setFont(courierNewFont());
     setCentralWidget(ClientArea);
-    ClientArea->installEventFilter(this);
 
     PaOben = new Panel(ClientArea);
     PaOben->resize(PaOben->width(), 32);
@@ -177,6 +176,7 @@ void TFoChat::createControls()
     LaRead->resize(LaRead->width(), 20);
     MoRead = newMemo(PaReadIn);
     MoRead->setReadOnly(true);
+    MoRead->setMaximumBlockCount(MaxReadAreaLines);
     MoRead->setFocusPolicy(Qt::ClickFocus);
     MoRead->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setWidgetColor(MoRead, buttonFace);
@@ -186,6 +186,8 @@ void TFoChat::createControls()
     setTabOrder(CoBxIPs, MoWrit);
     LaWritIn->hide();
     LaReadIn->hide();
+    // The layout runs on the client area's resizes only once every control exists.
+    ClientArea->installEventFilter(this);
 
     Timer = new IntervalTimer(DesignedTimerInterval, this);
     Timer->setEnabled(true);
@@ -230,19 +232,20 @@ void TFoChat::createMenu()
 void TFoChat::createSockets()
 {
     ServSock = new ServerSocket(this);
-    ServSock->setPort(ServerPort);
+    ServSock->setPort(ChatPort);
     ServSock->onClientConnect = [this](SocketConnection *socket) { ServSockClientConnect(socket); };
     ServSock->onAccept = [this](SocketConnection *socket) { ServSockAccept(socket); };
     ServSock->onClientRead = [this](SocketConnection *socket) { ServSockClientRead(socket); };
     ServSock->onClientDisconnect = [this](SocketConnection *socket) {
         ServSockClientDisconnect(socket);
     };
+    ServSock->onAcceptError = [this](int code) { ServSockAcceptError(code); };
     ServSock->onClientError = [this](SocketConnection *socket, SocketErrorEvent event, int &code) {
         ServSockClientError(socket, event, code);
     };
 
     ClieSock = new ClientSocket(this);
-    ClieSock->setPort(ServerPort);
+    ClieSock->setPort(ChatPort);
     ClieSock->onLookup = [this](SocketConnection *socket) { ClieSockLookup(socket); };
     ClieSock->onConnect = [this](SocketConnection *socket) { ClieSockConnect(socket); };
     ClieSock->onDisconnect = [this](SocketConnection *socket) { ClieSockDisconnect(socket); };

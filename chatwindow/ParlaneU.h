@@ -31,6 +31,12 @@ class TFoChat : public QMainWindow
 {
     Q_OBJECT
 public:
+    // The read area keeps at most the newest lines and characters; when it holds more
+    // characters, the oldest lines leave until the kept number remains.
+    static constexpr int MaxReadAreaLines = 100000;
+    static constexpr int MaxReadAreaCharacters = 16 * 1024 * 1024;
+    static constexpr int KeptReadAreaCharacters = 15 * 1024 * 1024;
+
     explicit TFoChat(QWidget *parent = nullptr);
     ~TFoChat() override;
 
@@ -82,6 +88,8 @@ public:
     void ServSockClientRead(SocketConnection *socket);
     void ServSockClientDisconnect(SocketConnection *socket);
     void ServSockClientError(SocketConnection *socket, SocketErrorEvent event, int &errorCode);
+    // No descriptor is left for new clients: they are refused until others leave.
+    void ServSockAcceptError(int errorCode);
     void DrawListenFrame(int x, int y);
     void TimerTimer(QObject *sender);
 
@@ -128,62 +136,62 @@ public:
     int connectionCount() const;
 
     // Controls, named as designed
-    Panel *ClientArea;
-    PanelStatusBar *StatusBar;
-    Panel *PaOben;
-    Panel *PaObenLi;
-    Panel *PaObenMi;
-    QComboBox *CoBxIPs;
-    QLabel *LaIP;
-    Panel *PaObenRe;
-    QLabel *LaTitl;
-    SpeedButton *SpBuListen;
-    SpeedButton *SpBuConnect;
-    Panel *PaMitt;
-    Panel *PaMittLi;
-    Panel *PaClieOu;
-    Panel *PaClieIn;
-    QLabel *LaClie;
-    QLabel *LaServer;
-    QListWidget *LiBxClie;
-    Panel *PaMittRe;
-    Panel *PaWritOu;
-    QLabel *LaWritIn;
-    Panel *PaWritIn;
-    QLabel *LaWrit;
-    QPlainTextEdit *MoWrit;
-    Panel *PaUntn;
-    Panel *PaReadOu;
-    QLabel *LaReadIn;
-    Panel *PaReadIn;
-    QLabel *LaRead;
-    QPlainTextEdit *MoRead;
+    Panel *ClientArea = nullptr;
+    PanelStatusBar *StatusBar = nullptr;
+    Panel *PaOben = nullptr;
+    Panel *PaObenLi = nullptr;
+    Panel *PaObenMi = nullptr;
+    QComboBox *CoBxIPs = nullptr;
+    QLabel *LaIP = nullptr;
+    Panel *PaObenRe = nullptr;
+    QLabel *LaTitl = nullptr;
+    SpeedButton *SpBuListen = nullptr;
+    SpeedButton *SpBuConnect = nullptr;
+    Panel *PaMitt = nullptr;
+    Panel *PaMittLi = nullptr;
+    Panel *PaClieOu = nullptr;
+    Panel *PaClieIn = nullptr;
+    QLabel *LaClie = nullptr;
+    QLabel *LaServer = nullptr;
+    QListWidget *LiBxClie = nullptr;
+    Panel *PaMittRe = nullptr;
+    Panel *PaWritOu = nullptr;
+    QLabel *LaWritIn = nullptr;
+    Panel *PaWritIn = nullptr;
+    QLabel *LaWrit = nullptr;
+    QPlainTextEdit *MoWrit = nullptr;
+    Panel *PaUntn = nullptr;
+    Panel *PaReadOu = nullptr;
+    QLabel *LaReadIn = nullptr;
+    Panel *PaReadIn = nullptr;
+    QLabel *LaRead = nullptr;
+    QPlainTextEdit *MoRead = nullptr;
 
-    ServerSocket *ServSock;
-    ClientSocket *ClieSock;
-    IntervalTimer *Timer;
+    ServerSocket *ServSock = nullptr;
+    ClientSocket *ClieSock = nullptr;
+    IntervalTimer *Timer = nullptr;
 
-    QMenu *MeMode;
-    QAction *MeClient;
-    QAction *MeServer;
-    QAction *MePageEn;
-    QAction *N2;
-    QAction *MeExit;
-    QAction *MeListen;
-    QAction *MeShutDn;
-    QAction *MeConnec;
-    QAction *MeDiscon;
-    QAction *MeClear;
-    QMenu *MeView;
-    QAction *MeEinst;
-    QAction *MeViPort;
-    QAction *N1;
-    QAction *MeViWrit;
-    QAction *MeViRead;
-    QAction *MePageDo;
-    QMenu *MeHelp;
-    QAction *MeAbout;
-    QAction *MeHelp1;
+    QMenu *MeMode = nullptr;
+    QAction *MeClient = nullptr;
+    QAction *MeServer = nullptr;
+    QAction *MePageEn = nullptr;
+    QAction *N2 = nullptr;
+    QAction *MeExit = nullptr;
+    QAction *MeListen = nullptr;
+    QAction *MeShutDn = nullptr;
+    QAction *MeConnec = nullptr;
+    QAction *MeDiscon = nullptr;
+    QAction *MeClear = nullptr;
+    QMenu *MeView = nullptr;
+    QAction *MeEinst = nullptr;
+    QAction *MeViPort = nullptr;
+    QAction *N1 = nullptr;
+    QAction *MeViWrit = nullptr;
+    QAction *MeViRead = nullptr;
+    QAction *MePageDo = nullptr;
+    QMenu *MeHelp = nullptr;
+    QAction *MeAbout = nullptr;
+    QAction *MeHelp1 = nullptr;
 
 protected:
     void customEvent(QEvent *event) override;
@@ -198,7 +206,9 @@ private:
     // Shared steps of message handling.
     void ShowPage(const QByteArray &page);
     void AppendReadLine(const QByteArray &line);
+    void KeepReadAreaBounded();
     void ReplaceClientList(const QList<QByteArray> &entries);
+    void PostClientListRefresh();
     // ShowPorts of the current role: the form of the endpoint texts built now.
     bool showPorts() const;
     QPoint messageBoxPlace() const;
@@ -220,6 +230,10 @@ private:
     bool FDestroyed = false;
     QSize FHandledSize;
     bool FArranging = false;
+    bool FRefreshPosted = false;
+    // A box for a client connection's error is open; errors since are only counted.
+    bool FErrorBoxOpen = false;
+    int FErrorsSinceBox = 0;
 };
 
 // The rectangle inside a panel's client area that leaves the four insets free.

@@ -16,10 +16,10 @@ class TDlgHelp : public ModalForm
 public:
     explicit TDlgHelp(QWidget *owner = nullptr);
 
-    QPushButton *OKBtn;
-    QPushButton *CancelBtn;
-    Panel *Panel1;
-    QPlainTextEdit *Memo1;
+    QPushButton *OKBtn = nullptr;
+    QPushButton *CancelBtn = nullptr;
+    Panel *Panel1 = nullptr;
+    QPlainTextEdit *Memo1 = nullptr;
 
     void FormCreate();
     void FormResize();

@@ -20,19 +20,19 @@ class TAboutBox : public ModalForm
 public:
     explicit TAboutBox(ProgramKind kind, QWidget *owner = nullptr);
 
-    Panel *Panel1;
-    QLabel *ProgramIcon;
-    QLabel *ProductName;
-    QLabel *Version;
-    QLabel *Copyright;
-    QLabel *Comments;
-    QPushButton *OKButton;
-    QLabel *LaProg;
-    QLabel *LaVers;
-    QLabel *LaComm;
-    QLabel *Label1;
-    IntervalTimer *Timer1;
-    QLabel *Label2;
+    Panel *Panel1 = nullptr;
+    QLabel *ProgramIcon = nullptr;
+    QLabel *ProductName = nullptr;
+    QLabel *Version = nullptr;
+    QLabel *Copyright = nullptr;
+    QLabel *Comments = nullptr;
+    QPushButton *OKButton = nullptr;
+    QLabel *LaProg = nullptr;
+    QLabel *LaVers = nullptr;
+    QLabel *LaComm = nullptr;
+    QLabel *Label1 = nullptr;
+    IntervalTimer *Timer1 = nullptr;
+    QLabel *Label2 = nullptr;
 
     void FormCreate();
     // Shows the next cell of the strip.

@@ -16,14 +16,15 @@ bool takeMarkers(QByteArray &message, const QByteArray &marker)
 }
 } // namespace
 
-ServerMessage readServerMessage(QByteArray message)
+ServerMessage readServerMessage(QByteArray message, int listedClients)
 {
     ServerMessage read;
-    read.pageOn = takeMarkers(message, PageMarkers[true]);
+    if (listedClients <= 1)
+        read.pageOn = takeMarkers(message, PageMarkers[true]);
     read.pageOff = takeMarkers(message, PageMarkers[false]);
     read.isClientList = message.startsWith(CommListMarker);
     if (read.isClientList)
-        read.clientList = readCommaText(message.mid(CommListMarker.size()));
+        read.clientList = readCommaText(message.mid(CommListMarker.size()), MaxClientListEntries);
     else
         read.text = message;
     return read;

@@ -16,4 +16,11 @@ struct ServerMessage
     QByteArray text;
 };
 
-ServerMessage readServerMessage(QByteArray message);
+// No class is this large: a longer client list is cut to its first entries.
+constexpr int MaxClientListEntries = 4096;
+
+// listedClients is the number of entries of the client list the client took last. Page mode is
+// in force only while the server has exactly one client, so a page-on marker counts only while
+// that list has at most one entry: the same bytes at the start of a read may come from inside
+// a student's long relayed line, and are then shown as text.
+ServerMessage readServerMessage(QByteArray message, int listedClients);

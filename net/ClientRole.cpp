@@ -79,7 +79,7 @@ void TFoChat::ClieSockConnect(SocketConnection *socket)
 
 void TFoChat::ClieSockRead(SocketConnection *socket)
 {
-    const ServerMessage message = readServerMessage(socket->receiveText());
+    const ServerMessage message = readServerMessage(socket->receiveText(), LiBxClie->count());
     if (message.pageOn)
         SetPageMode(true);
     if (message.pageOff)

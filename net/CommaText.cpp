@@ -49,7 +49,7 @@ QByteArray writeCommaText(const QList<QByteArray> &entries)
     return text;
 }
 
-QList<QByteArray> readCommaText(const QByteArray &bytes)
+QList<QByteArray> readCommaText(const QByteArray &bytes, qsizetype maxEntries)
 {
     // The text ends at its first NUL, as a C string would.
     const char *p = bytes.constData();
@@ -61,7 +61,7 @@ QList<QByteArray> readCommaText(const QByteArray &bytes)
 
     QList<QByteArray> entries;
     skipBlanks();
-    while (p < end) {
+    while (p < end && entries.size() < maxEntries) {
         QByteArray entry;
         if (*p == Quote) {
             ++p;

@@ -4,10 +4,13 @@
 #include "net/WireProtocol.h"
 #include "platform/Ansi.h"
 #include "platform/ClientSocket.h"
+#include "platform/ConsoleLog.h"
 #include "platform/ServerSocket.h"
 
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
 
 void TFoChat::MoWritKeyDown(int key, Qt::KeyboardModifiers)
 {
@@ -62,7 +65,26 @@ void TFoChat::ShowPage(const QByteArray &page)
 
 void TFoChat::AppendReadLine(const QByteArray &line)
 {
-    MoRead->appendPlainText(fromAnsiLines(line));
+    const QString shown = fromAnsiLines(line);
+    MoRead->appendPlainText(shown);
+    KeepReadAreaBounded();
+    // The lesson's transcript keeps every line, also those the read area lets go.
+    consoleLog(shown);
+}
+
+void TFoChat::KeepReadAreaBounded()
+{
+    // The read area shows the lesson's newest lines; a busy class must not fill the memory
+    // with old ones. Whole lines leave, a good part at once, so that not every line trims.
+    QTextDocument *text = MoRead->document();
+    if (text->characterCount() <= MaxReadAreaCharacters)
+        return;
+    const QTextBlock kept = text->findBlock(text->characterCount() - KeptReadAreaCharacters);
+    if (!kept.isValid() || kept.position() == 0)
+        return;
+    QTextCursor cursor(text);
+    cursor.setPosition(kept.position(), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
 }
 
 void TFoChat::ReplaceClientList(const QList<QByteArray> &entries)

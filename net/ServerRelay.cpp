@@ -12,6 +12,16 @@ void sendToConnected(const PeerList &peers, const QByteArray &message)
     }
 }
 
+int connectedCount(const PeerList &peers)
+{
+    int connected = 0;
+    for (int i = 0; i < peers.count(); ++i) {
+        if (const SocketPeer *peer = peers.peer(i); peer && peer->connected())
+            ++connected;
+    }
+    return connected;
+}
+
 QList<QByteArray> listedClients(const PeerList &peers, bool showPorts)
 {
     QList<QByteArray> entries;

@@ -21,6 +21,9 @@ public:
 // and the client list go out this way.
 void sendToConnected(const PeerList &peers, const QByteArray &message);
 
+// How many entries are still connected.
+int connectedCount(const PeerList &peers);
+
 // The client list as the server shows and sends it: the remote endpoint text of every entry
 // that is still connected, in list order.
 QList<QByteArray> listedClients(const PeerList &peers, bool showPorts);

@@ -3,6 +3,7 @@
 #include "net/ConnectionList.h"
 #include "net/WireProtocol.h"
 #include "platform/Ansi.h"
+#include "platform/ConsoleLog.h"
 #include "platform/IntervalTimer.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Panel.h"
@@ -17,10 +18,18 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
+#include <utility>
 
 namespace {
 // The idle picture: one pixel right of and below the corner of the strip's second cell.
 constexpr QPoint IdleFrame(25, 1);
+
+QString errorsSinceText(int count)
+{
+    return count == 1 ? QStringLiteral(" (1 more error since)")
+                      : QStringLiteral(" (%1 more errors since)").arg(count);
+}
 } // namespace
 
 void TFoChat::SpBuListenClick(QObject *)
@@ -37,6 +46,7 @@ void TFoChat::SpBuListenClick(QObject *)
         ServSock->open();
         notListening.dismiss();
         SetStatus(QStringLiteral("Listening for Clients ..."), QString());
+        consoleLog(QStringLiteral("Listening for Clients on port %1 ...").arg(ServSock->port()));
         if (!PaWritIn->isHidden())
             MoWrit->setFocus();
     } else {
@@ -83,11 +93,24 @@ void TFoChat::ServSockAccept(SocketConnection *socket)
     SetStatusText(1,
                   QStringLiteral("Server is new connected to Client: ") + socket->remoteAddress());
     LaServer->setText(LocalEndpointText(*socket));
+    PostClientListRefresh();
+    consoleLog(QStringLiteral("Client %1 joined (%2 connected)")
+                   .arg(RemoteEndpointText(*socket))
+                   .arg(connectedCount(ServerPeers(*ServSock))));
+}
+
+void TFoChat::PostClientListRefresh()
+{
+    // A rebuild already waiting sends the list as it is when it runs: a storm of connects makes
+    // one list for all of them, not one whole list per connect for everybody.
+    if (std::exchange(FRefreshPosted, true))
+        return;
     postMessage(this, WM_REFRESHCLIENTS);
 }
 
 void TFoChat::WMRefreshClients()
 {
+    FRefreshPosted = false;
     const QList<QByteArray> entries = listedClients(ServerPeers(*ServSock), showPorts());
     ReplaceClientList(entries);
     if (LiBxClie->count() != 1 && FPageWanted)
@@ -114,15 +137,38 @@ void TFoChat::ServSockClientDisconnect(SocketConnection *socket)
 {
     SetStatusText(1,
                   QStringLiteral("Server is disconnected from Client: ") + socket->remoteAddress());
-    postMessage(this, WM_REFRESHCLIENTS);
+    PostClientListRefresh();
+    // The leaving connection still counts as connected while its event runs.
+    consoleLog(QStringLiteral("Client %1 left (%2 connected)")
+                   .arg(RemoteEndpointText(*socket))
+                   .arg(connectedCount(ServerPeers(*ServSock)) - 1));
 }
 
 void TFoChat::ServSockClientError(SocketConnection *socket, SocketErrorEvent, int &errorCode)
 {
-    SetStatusText(1,
-                  QStringLiteral("Server-Error connecting to Client: ") + socket->remoteAddress());
-    showMessageBoxAt(systemErrorText(errorCode), messageBoxPlace());
+    QString status =
+        QStringLiteral("Server-Error connecting to Client: ") + socket->remoteAddress();
+    // One box at a time: each runs its own loop inside the handler that opened it, so boxes
+    // piled up by a class that connects and leaves in a loop would exhaust the stack. While
+    // one is open, further errors are counted on the status bar instead.
+    if (FErrorBoxOpen)
+        status += errorsSinceText(++FErrorsSinceBox);
+    SetStatusText(1, status);
+    consoleLog(status);
+    const QString text = systemErrorText(errorCode);
+    if (!FErrorBoxOpen) {
+        const QScopedValueRollback boxOpen(FErrorBoxOpen, true);
+        FErrorsSinceBox = 0;
+        showMessageBoxAt(text, messageBoxPlace());
+    }
     errorCode = 0;
+}
+
+void TFoChat::ServSockAcceptError(int errorCode)
+{
+    SetStatusText(1, QStringLiteral("Server-Error accepting Clients: ") +
+                         systemErrorText(errorCode) +
+                         QStringLiteral(" (new clients are refused until others leave)"));
 }
 
 void TFoChat::DrawListenFrame(int x, int y)

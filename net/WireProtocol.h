@@ -5,6 +5,9 @@
 #include <QList>
 #include <QString>
 
+// The chat's TCP port, the same at both ends.
+constexpr quint16 ChatPort = 1024;
+
 // Page markers, indexed by the page flag; each is as long as PageMarkerLength.
 inline const QByteArray PageMarkers[2] = {QByteArrayLiteral("#EchoOfOf"),
                                           QByteArrayLiteral("#EchoEcho")};

@@ -1,6 +1,7 @@
 // The error box and the program's message boxes.
 #include "platform/MessageBoxes.h"
 #include "platform/AppTitle.h"
+#include "platform/ConsoleLog.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -29,6 +30,10 @@ bool answeredAtOnce(BoxKind kind, const QString &text)
         observer()(kind, text);
     if (!boxesAnswerThemselves())
         return false;
+    if (consoleLogEnabled()) {
+        consoleLog(text);
+        return true;
+    }
     const QByteArray line = (applicationTitle() + QStringLiteral(": ") + text).toLocal8Bit();
     std::fprintf(stderr, "%s\n", line.constData());
     std::fflush(stderr);

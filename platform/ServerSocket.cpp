@@ -9,17 +9,34 @@
 #include <QTimer>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
-constexpr int ListenBacklog = 5;
-// While the host has no descriptors to spare, waiting clients stay in the backlog this long.
+// A class that connects in the same second must find room in the queue of waiting connects: a
+// full queue makes the kernel drop them, and their systems retry only after 1 s, 3 s, 7 s ...
+constexpr int ListenBacklog = SOMAXCONN;
+// Connections taken in one go when the listener reports waiting clients.
+constexpr int AcceptBatch = 64;
+// While the host has no memory or descriptors to spare, waiting clients wait this long.
 constexpr int AcceptPauseMs = 100;
 
-bool lacksResources(int code)
+bool outOfDescriptors(int code)
 {
-    return code == EMFILE || code == ENFILE || code == ENOBUFS || code == ENOMEM;
+    return code == EMFILE || code == ENFILE;
+}
+
+bool lacksMemory(int code)
+{
+    return code == ENOBUFS || code == ENOMEM;
+}
+
+// A descriptor held in reserve, so that a client can still be taken and told "no" when the
+// process has no other descriptor left.
+int openReserve()
+{
+    return ::open("/dev/null", O_RDONLY | O_CLOEXEC);
 }
 
 // Closes the half-made listener and raises the failure of the call.
@@ -58,6 +75,8 @@ void ServerSocket::open()
     if (::listen(descriptor, ListenBacklog))
         failListening(descriptor, "listen");
     FListener = descriptor;
+    FReserve = openReserve();
+    FOutOfDescriptors = false;
     FAcceptNotifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
     connect(FAcceptNotifier, &QSocketNotifier::activated, this, [this] { acceptNotified(); });
 }
@@ -74,6 +93,10 @@ void ServerSocket::close()
         ::close(FListener);
         FListener = -1;
     }
+    if (FReserve >= 0) {
+        ::close(FReserve);
+        FReserve = -1;
+    }
     const auto connections = std::exchange(FConnections, {});
     for (const auto &connection : connections)
         connection->release();
@@ -81,20 +104,30 @@ void ServerSocket::close()
 
 void ServerSocket::acceptNotified()
 {
-    runHandler([this] { acceptOne(); });
+    // Everybody waiting is taken in one go, up to a batch: the events of one batch share the
+    // work they post (one client list for all of them), and the listener is asked again soon.
+    const QPointer<ServerSocket> alive(this);
+    const int listener = FListener;
+    bool more = true;
+    for (int taken = 0; more && taken < AcceptBatch && alive && FListener == listener; ++taken)
+        runHandler([&] { more = acceptOne(); });
 }
 
-void ServerSocket::acceptOne()
+bool ServerSocket::acceptOne()
 {
     sockaddr_in peer{};
     socklen_t length = sizeof peer;
     const int descriptor = ::accept4(FListener, reinterpret_cast<sockaddr *>(&peer), &length,
                                      SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (descriptor < 0) {
-        if (lacksResources(errno))
+        const int code = errno;
+        if (outOfDescriptors(code))
+            refuseOne(code);
+        else if (lacksMemory(code))
             pauseAccepting();
-        return;
+        return false;
     }
+    FOutOfDescriptors = false;
     const auto connection = SocketConnection::create(this);
     connection->adoptAccepted(descriptor, peer);
     FConnections.append(connection);
@@ -102,6 +135,26 @@ void ServerSocket::acceptOne()
     raiseSocketEvent(onClientConnect, connection.get());
     if (alive && connection->connected())
         raiseSocketEvent(onAccept, connection.get());
+    return true;
+}
+
+// The waiting client is taken with the reserve descriptor and closed at once: it learns that
+// the server is full instead of waiting unserved, and the listening socket does not report it
+// over and over. Accepting goes on by itself once descriptors are free again.
+void ServerSocket::refuseOne(int code)
+{
+    const bool firstOfSpell = !std::exchange(FOutOfDescriptors, true);
+    if (FReserve >= 0) {
+        ::close(FReserve);
+        const int refused = ::accept4(FListener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (refused >= 0)
+            ::close(refused);
+        FReserve = openReserve();
+    }
+    if (FReserve < 0)
+        pauseAccepting();
+    if (firstOfSpell)
+        raiseSocketEvent(onAcceptError, code);
 }
 
 void ServerSocket::pauseAccepting()

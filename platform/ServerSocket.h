@@ -42,10 +42,15 @@ public:
     ConnectionEvent onClientDisconnect;
     // A handler that leaves the code non-zero makes the component raise ESocketError.
     ConnectionErrorEvent onClientError;
+    // The process or the system has no descriptor left for a new client: raised once when
+    // that begins; meanwhile waiting clients are refused (closed at once).
+    std::function<void(int code)> onAcceptError;
 
 private:
     void acceptNotified();
-    void acceptOne();
+    // Takes one waiting client; false when none was taken.
+    bool acceptOne();
+    void refuseOne(int code);
     void pauseAccepting();
     const ConnectionEvent &readEvent() const override { return onClientRead; }
     const ConnectionErrorEvent &errorEvent() const override { return onClientError; }
@@ -58,6 +63,8 @@ private:
 
     quint16 FPort = 0;
     int FListener = -1;
+    int FReserve = -1;
+    bool FOutOfDescriptors = false;
     QSocketNotifier *FAcceptNotifier = nullptr;
     QList<std::shared_ptr<SocketConnection>> FConnections;
 };

@@ -1,6 +1,8 @@
 // Start and release of the host's socket library.
 #include "platform/SocketLayer.h"
 
+#include <sys/resource.h>
+
 namespace {
 int startupError = 0;
 }
@@ -15,4 +17,13 @@ void socketLayerCleanup() {}
 void setSocketLayerStartupErrorForTesting(int code)
 {
     startupError = code;
+}
+
+void raiseOpenFileLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
 }

@@ -6,3 +6,7 @@
 int socketLayerStartup(); // 0 or the error code
 void socketLayerCleanup();
 void setSocketLayerStartupErrorForTesting(int code);
+
+// Raises the process's soft limit of open files to its hard limit: every client costs the
+// server one descriptor, and the usual soft limit of 1024 is smaller than a school's network.
+void raiseOpenFileLimit();

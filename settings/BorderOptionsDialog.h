@@ -19,14 +19,14 @@ class TFoEinst : public ModalForm
 public:
     explicit TFoEinst(QWidget *owner = nullptr);
 
-    QPushButton *BuOK;
-    QPushButton *BuCancel;
-    ColorDialog *ColorDlg;
-    SpinEdit *SpWidth;
-    QFrame *Bevel1;
-    ColorPanel *PaColor;
-    QLabel *Label1;
-    QLabel *Label2;
+    QPushButton *BuOK = nullptr;
+    QPushButton *BuCancel = nullptr;
+    ColorDialog *ColorDlg = nullptr;
+    SpinEdit *SpWidth = nullptr;
+    QFrame *Bevel1 = nullptr;
+    ColorPanel *PaColor = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
 
     // Sees every key that no button took: Enter or Esc held with Shift, Ctrl or Alt close the
     // dialog with ModalCancel. key is a Qt::Key.

@@ -146,7 +146,7 @@ void ProtocolTest::readsServerMessages()
     QFETCH(bool, isList);
     QFETCH(Entries, list);
     QFETCH(QByteArray, text);
-    const ServerMessage read = readServerMessage(message);
+    const ServerMessage read = readServerMessage(message, 1);
     QCOMPARE(read.pageOn, pageOn);
     QCOMPARE(read.pageOff, pageOff);
     QCOMPARE(read.isClientList, isList);
