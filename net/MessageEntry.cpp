@@ -79,8 +79,12 @@ void TFoChat::KeepReadAreaBounded()
     QTextDocument *text = MoRead->document();
     if (text->characterCount() <= MaxReadAreaCharacters)
         return;
-    const QTextBlock kept = text->findBlock(text->characterCount() - KeptReadAreaCharacters);
-    if (!kept.isValid() || kept.position() == 0)
+    // The first line kept is the one that holds the kept count's first character, or the next
+    // when that is the oldest line itself.
+    QTextBlock kept = text->findBlock(text->characterCount() - KeptReadAreaCharacters);
+    if (kept.isValid() && kept.position() == 0)
+        kept = kept.next();
+    if (!kept.isValid())
         return;
     QTextCursor cursor(text);
     cursor.setPosition(kept.position(), QTextCursor::KeepAnchor);

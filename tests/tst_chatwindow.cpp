@@ -4,6 +4,8 @@
 #include "support/ChatWindowFixture.h"
 #include "support/StripTest.h"
 
+#include "dialogs/ChatHelp.h"
+#include "dialogs/FoAbout.h"
 #include "platform/AppTitle.h"
 #include "platform/IntervalTimer.h"
 #include "platform/Panel.h"
@@ -12,6 +14,7 @@
 #include "platform/ServerSocket.h"
 #include "platform/SocketLayer.h"
 #include "platform/SpeedButton.h"
+#include "settings/BorderOptionsDialog.h"
 #include "settings/RoleSettings.h"
 
 #include <QComboBox>
@@ -118,6 +121,7 @@ private slots:
     void firstRunWritesTheSettingsFile();
     void unwritableSettingsAreReportedOnce();
     void socketLayerFailureLeavesAPlainWindow();
+    void everyWindowClassLivesOnTheHeap();
 };
 
 void ChatWindowTest::startsAsItsKind_data()
@@ -406,6 +410,29 @@ void ChatWindowTest::socketLayerFailureLeavesAPlainWindow()
     w.reset();
     QCOMPARE(boxes.boxes.size(), 1);
     QVERIFY(!QFile::exists(QStringLiteral("Chat.ini")));
+}
+
+void ChatWindowTest::everyWindowClassLivesOnTheHeap()
+{
+    // Events reach a window while it is being built; each of its control pointers is null until
+    // the control exists (the sanitizers would report a read of one that is not set yet).
+    QTemporaryDir folder;
+    BoxRecorder boxes;
+    setProgramFilePathForTesting(folder.filePath(QStringLiteral("Fendrake")));
+    std::vector<std::unique_ptr<QWidget>> windows;
+    windows.push_back(std::make_unique<TFoChat>());
+    windows.push_back(std::make_unique<TFoEinst>(windows.front().get()));
+    windows.push_back(std::make_unique<TAboutBox>(ProgramKind::Switchable));
+    windows.push_back(std::make_unique<TDlgHelp>());
+    for (const auto &window : windows) {
+        window->show();
+        window->resize(window->size() + QSize(10, 10));
+        QCoreApplication::processEvents();
+        QVERIFY(window->isVisible());
+        window->hide();
+    }
+    while (windows.size() > 1)
+        windows.pop_back();
 }
 
 QTEST_MAIN(ChatWindowTest)

@@ -17,6 +17,8 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 
 namespace {
 const QByteArray Sentinel = "zz";
@@ -41,6 +43,8 @@ private slots:
     void userDisconnectClearsBothPanels();
     void resetByTheServerIsReported();
     void windows1252TextIsShown();
+    void forgedMarkersAndHugeListsAreHarmless();
+    void readAreaKeepsTheNewestLines();
 
 protected:
     void prepare() override;
@@ -258,6 +262,46 @@ void ClientTest::windows1252TextIsShown()
     QVERIFY(FServer->send("C 127.000.000.002: Gr\xFC\xDF \x80"));
     QTRY_COMPARE(window()->MoRead->toPlainText(),
                  QStringLiteral("C 127.000.000.002: Gr\u00FC\u00DF \u20AC"));
+}
+
+void ClientTest::forgedMarkersAndHugeListsAreHarmless()
+{
+    QVERIFY(FServer->send("#CommLista,b,c"));
+    QTRY_COMPARE(window()->LiBxClie->count(), 3);
+    // A student's long line, read from where the marker stands in it.
+    QVERIFY(FServer->send("#EchoEcho forged"));
+    QTRY_COMPARE(window()->MoRead->toPlainText(), QStringLiteral("#EchoEcho forged"));
+    QVERIFY(!window()->pageActive());
+
+    QByteArray list = "#CommList";
+    for (int i = 0; i < 5000; ++i)
+        list += (i ? "," : "") + QByteArray::number(i);
+    QVERIFY(FServer->send(list));
+    QTRY_COMPARE(window()->LiBxClie->count(), 4096);
+    QCOMPARE(window()->LiBxClie->item(4095)->text(), QStringLiteral("4095"));
+}
+
+void ClientTest::readAreaKeepsTheNewestLines()
+{
+    QByteArray lines;
+    for (int i = 0; i < 120000; ++i)
+        lines += "line " + QByteArray::number(i) + "\r\n";
+    QVERIFY(FServer->send(lines + "end"));
+    QTRY_COMPARE_WITH_TIMEOUT(window()->MoRead->document()->lastBlock().text(),
+                              QStringLiteral("end"), 20000);
+    QCOMPARE(window()->MoRead->document()->lastBlock().previous().text(),
+             QStringLiteral("line 119999"));
+    QCOMPARE(window()->MoRead->document()->blockCount(), TFoChat::MaxReadAreaLines);
+
+    // Long lines: the oldest leave once the area holds too many characters.
+    const QByteArray mebibyte(1024 * 1024, 'x');
+    for (int i = 0; i < 18; ++i)
+        QVERIFY(FServer->send(mebibyte));
+    QVERIFY(FServer->send("end"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        window()->MoRead->document()->lastBlock().text().endsWith(QStringLiteral("end")), 20000);
+    QVERIFY(window()->MoRead->document()->characterCount() <= TFoChat::MaxReadAreaCharacters);
+    QVERIFY(window()->MoRead->document()->characterCount() > TFoChat::KeptReadAreaCharacters / 2);
 }
 
 QTEST_MAIN(ClientTest)

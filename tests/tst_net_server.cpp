@@ -13,11 +13,15 @@
 #include "platform/SpeedButton.h"
 #include "res/ChatAni.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <poll.h>
+#include <sys/socket.h>
+#include <vector>
 
 namespace {
 QString lastLine(const QPlainTextEdit *memo)
@@ -61,6 +65,8 @@ private slots:
     void stoppingClosesEveryClient();
     void resetClientStaysListedUntilASendFails();
     void listShrinkingDuringAnErrorBoxIsHarmless();
+    void connectionErrorsWhileABoxIsOpenAreCounted();
+    void aConnectStormIsTakenWholeWithOneList();
     void takenPortIsReported();
     void listenAnimationRunsThroughTheStrip();
 
@@ -315,6 +321,74 @@ void ServerTest::listShrinkingDuringAnErrorBoxIsHarmless()
     // rebuild sent while the box was open.
     const QByteArray expected = "#CommList127.000.000.003,127.000.000.004" + Off;
     QCOMPARE(readLike(*c, expected), expected);
+}
+
+void ServerTest::connectionErrorsWhileABoxIsOpenAreCounted()
+{
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (const char *host : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"}) {
+        clients.push_back(connectRawClient(host));
+        QVERIFY(clients.back());
+    }
+    QTRY_COMPARE(window()->LiBxClie->count(), 4);
+
+    setBoxesAnswerThemselves(false);
+    QString statusWhileOpen;
+    bool secondBox = false;
+    ModalDriver::whenModal([&](QWidget *box) {
+        clients[1]->reset();
+        clients[2]->reset();
+        [[maybe_unused]] const bool counted = QTest::qWaitFor([&] {
+            return window()->StatusBar->panelText(1).endsWith(QStringLiteral("more errors since)"));
+        });
+        statusWhileOpen = window()->StatusBar->panelText(1);
+        secondBox = QApplication::activeModalWidget() != box;
+        ModalDriver::pressKey(box, Qt::Key_Return);
+    });
+    clients[0]->reset();
+    QTRY_VERIFY(!statusWhileOpen.isEmpty());
+    QVERIFY2(statusWhileOpen.endsWith(QStringLiteral(" (2 more errors since)")),
+             qPrintable(statusWhileOpen));
+    QVERIFY(!secondBox);
+    QCOMPARE(boxes().boxes.size(), 1);
+
+    // Once the box is closed, the next error has its box again.
+    setBoxesAnswerThemselves(true);
+    clients[3]->reset();
+    QTRY_COMPARE(boxes().boxes.size(), 2);
+    QCOMPARE(window()->StatusBar->panelText(1),
+             QStringLiteral(" Server-Error connecting to Client: 127.0.0.5"));
+}
+
+void ServerTest::aConnectStormIsTakenWholeWithOneList()
+{
+    // The clients connect while the server handles no event: the system completes their
+    // connections into the listener's queue, which must hold the whole class.
+    constexpr int Count = 40;
+    std::vector<std::unique_ptr<RawClient>> clients;
+    QStringList entries;
+    for (int i = 1; i <= Count; ++i) {
+        const QByteArray host = "127.0.1." + QByteArray::number(i);
+        clients.push_back(std::make_unique<RawClient>(host));
+        QVERIFY(clients.back()->startConnect(1024));
+        entries.append(QStringLiteral("127.000.001.%1").arg(i, 3, 10, QLatin1Char('0')));
+    }
+    for (const auto &client : clients) {
+        pollfd connecting{client->descriptor(), POLLOUT, 0};
+        QCOMPARE(::poll(&connecting, 1, 2000), 1);
+        int code = -1;
+        socklen_t length = sizeof code;
+        ::getsockopt(client->descriptor(), SOL_SOCKET, SO_ERROR, &code, &length);
+        QCOMPARE(code, 0);
+    }
+
+    // Taken in one go, they share one client list.
+    const QByteArray list = "#CommList" + entries.join(QLatin1Char(',')).toLatin1();
+    for (const auto &client : clients)
+        QCOMPARE(readLike(*client, Off + list), Off + list);
+    settle(200);
+    QCOMPARE(clients.front()->readAvailable(), QByteArray());
+    QCOMPARE(listed(window()->LiBxClie), entries);
 }
 
 void ServerTest::takenPortIsReported()

@@ -63,6 +63,9 @@ private slots:
     void typedLine();
     void readsServerMessages_data();
     void readsServerMessages();
+    void pageOnCountsOnlyWithAtMostOneClientListed_data();
+    void pageOnCountsOnlyWithAtMostOneClientListed();
+    void longClientListsAreCut();
     void relayEchoesToTheSenderOnly();
     void sameRemotePortOnTwoHostsGetsEchoes();
     void relayPassesEveryByteAndSkipsClosedEntries();
@@ -152,6 +155,41 @@ void ProtocolTest::readsServerMessages()
     QCOMPARE(read.isClientList, isList);
     QCOMPARE(read.clientList, list);
     QCOMPARE(read.text, text);
+}
+
+void ProtocolTest::pageOnCountsOnlyWithAtMostOneClientListed_data()
+{
+    QTest::addColumn<int>("listed");
+    QTest::addColumn<bool>("pageOn");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("no list yet, as on connecting in page mode") << 0 << true << QByteArray("x");
+    QTest::newRow("the one client") << 1 << true << QByteArray("x");
+    QTest::newRow("two clients: a student's text") << 2 << false << QByteArray("#EchoEchox");
+    QTest::newRow("a class") << 30 << false << QByteArray("#EchoEchox");
+}
+
+void ProtocolTest::pageOnCountsOnlyWithAtMostOneClientListed()
+{
+    QFETCH(int, listed);
+    QFETCH(bool, pageOn);
+    QFETCH(QByteArray, text);
+    const ServerMessage read = readServerMessage("#EchoEchox", listed);
+    QCOMPARE(read.pageOn, pageOn);
+    QCOMPARE(read.text, text);
+    // Page-off markers and lists count whatever the list held.
+    QVERIFY(readServerMessage("#EchoOfOf#CommLista", listed).pageOff);
+    QCOMPARE(readServerMessage("#EchoOfOf#CommLista", listed).clientList, Entries{"a"});
+}
+
+void ProtocolTest::longClientListsAreCut()
+{
+    QByteArray message = "#CommList";
+    for (int i = 0; i < 5000; ++i)
+        message += (i ? "," : "") + QByteArray::number(i);
+    const ServerMessage read = readServerMessage(message, 30);
+    QCOMPARE(read.clientList.size(), MaxClientListEntries);
+    QCOMPARE(read.clientList.front(), QByteArray("0"));
+    QCOMPARE(read.clientList.back(), QByteArray::number(MaxClientListEntries - 1));
 }
 
 void ProtocolTest::relayEchoesToTheSenderOnly()
