@@ -166,9 +166,11 @@ void TFoChat::ServSockClientError(SocketConnection *socket, SocketErrorEvent, in
 
 void TFoChat::ServSockAcceptError(int errorCode)
 {
-    SetStatusText(1, QStringLiteral("Server-Error accepting Clients: ") +
-                         systemErrorText(errorCode) +
-                         QStringLiteral(" (new clients are refused until others leave)"));
+    const QString status = QStringLiteral("Server-Error accepting Clients: ") +
+                           systemErrorText(errorCode) +
+                           QStringLiteral(" (new clients are refused until others leave)");
+    SetStatusText(1, status);
+    consoleLog(status);
 }
 
 void TFoChat::DrawListenFrame(int x, int y)

@@ -10,6 +10,8 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -30,6 +32,19 @@ bool outOfDescriptors(int code)
 bool lacksMemory(int code)
 {
     return code == ENOBUFS || code == ENOMEM;
+}
+
+// Descriptors kept free for the program itself.
+constexpr int SpareDescriptors = 32;
+
+// Clients get descriptors below this number only.
+int descriptorCeiling()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+        limit.rlim_cur > rlim_t(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return std::max(int(limit.rlim_cur) - SpareDescriptors, 0);
 }
 
 // A descriptor held in reserve, so that a client can still be taken and told "no" when the
@@ -76,6 +91,7 @@ void ServerSocket::open()
         failListening(descriptor, "listen");
     FListener = descriptor;
     FReserve = openReserve();
+    FDescriptorCeiling = descriptorCeiling();
     FOutOfDescriptors = false;
     FAcceptNotifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
     connect(FAcceptNotifier, &QSocketNotifier::activated, this, [this] { acceptNotified(); });
@@ -121,11 +137,21 @@ bool ServerSocket::acceptOne()
                                      SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (descriptor < 0) {
         const int code = errno;
-        if (outOfDescriptors(code))
-            refuseOne(code);
-        else if (lacksMemory(code))
+        if (outOfDescriptors(code)) {
+            refuseWithReserve();
+            reportOutOfDescriptors(code);
+        } else if (lacksMemory(code)) {
             pauseAccepting();
+        }
         return false;
+    }
+    // The system hands out the lowest free descriptor: one this high means that hardly any
+    // are left for what the program itself still opens (a new thread's event loop, the
+    // settings file at exit), and running out there would end the program.
+    if (descriptor >= FDescriptorCeiling) {
+        ::close(descriptor);
+        reportOutOfDescriptors(EMFILE);
+        return true;
     }
     FOutOfDescriptors = false;
     const auto connection = SocketConnection::create(this);
@@ -138,12 +164,11 @@ bool ServerSocket::acceptOne()
     return true;
 }
 
-// The waiting client is taken with the reserve descriptor and closed at once: it learns that
-// the server is full instead of waiting unserved, and the listening socket does not report it
-// over and over. Accepting goes on by itself once descriptors are free again.
-void ServerSocket::refuseOne(int code)
+// A waiting client is taken with the reserve descriptor and closed at once: it learns that the
+// server is full instead of waiting unserved, and the listener does not report it over and
+// over. Accepting goes on by itself once descriptors are free again.
+void ServerSocket::refuseWithReserve()
 {
-    const bool firstOfSpell = !std::exchange(FOutOfDescriptors, true);
     if (FReserve >= 0) {
         ::close(FReserve);
         const int refused = ::accept4(FListener, nullptr, nullptr, SOCK_CLOEXEC);
@@ -153,7 +178,11 @@ void ServerSocket::refuseOne(int code)
     }
     if (FReserve < 0)
         pauseAccepting();
-    if (firstOfSpell)
+}
+
+void ServerSocket::reportOutOfDescriptors(int code)
+{
+    if (!std::exchange(FOutOfDescriptors, true))
         raiseSocketEvent(onAcceptError, code);
 }
 

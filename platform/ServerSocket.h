@@ -50,7 +50,8 @@ private:
     void acceptNotified();
     // Takes one waiting client; false when none was taken.
     bool acceptOne();
-    void refuseOne(int code);
+    void refuseWithReserve();
+    void reportOutOfDescriptors(int code);
     void pauseAccepting();
     const ConnectionEvent &readEvent() const override { return onClientRead; }
     const ConnectionErrorEvent &errorEvent() const override { return onClientError; }
@@ -64,6 +65,7 @@ private:
     quint16 FPort = 0;
     int FListener = -1;
     int FReserve = -1;
+    int FDescriptorCeiling = 0;
     bool FOutOfDescriptors = false;
     QSocketNotifier *FAcceptNotifier = nullptr;
     QList<std::shared_ptr<SocketConnection>> FConnections;

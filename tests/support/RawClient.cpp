@@ -148,6 +148,16 @@ void RawClient::close()
     FDescriptor = -1;
 }
 
+bool RawClient::finish(int timeoutMs)
+{
+    if (FDescriptor < 0)
+        return false;
+    ::shutdown(FDescriptor, SHUT_WR);
+    const bool closed = waitForClose(timeoutMs);
+    close();
+    return closed;
+}
+
 void RawClient::reset()
 {
     if (FDescriptor < 0)

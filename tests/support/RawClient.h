@@ -51,6 +51,9 @@ public:
 
     // Closes in order: the peer reads the end of the stream.
     void close();
+    // Leaves as a well-behaved client does: says it is done sending, reads what the peer still
+    // sends until the peer closes too, then closes; bytes left unread would make it a reset.
+    bool finish(int timeoutMs = DefaultWaitMs);
     // Closes abortively (SO_LINGER with time 0): the peer gets a reset.
     void reset();
 
