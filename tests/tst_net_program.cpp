@@ -21,23 +21,34 @@ private slots:
 void ProgramTest::stopSignalEndsTheServerCleanly_data()
 {
     QTest::addColumn<int>("signal");
-    QTest::newRow("SIGTERM") << int(SIGTERM);
-    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::addColumn<bool>("platformOption");
+    QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+    QTest::newRow("SIGINT") << int(SIGINT) << false;
+    // Qt's own command-line options reach Qt: here the only way to a platform without display.
+    QTest::newRow("SIGTERM, started with -platform offscreen") << int(SIGTERM) << true;
 }
 
 void ProgramTest::stopSignalEndsTheServerCleanly()
 {
     QFETCH(int, signal);
+    QFETCH(bool, platformOption);
     QTemporaryDir folder;
     const QString program = folder.filePath(QStringLiteral("Tarquand"));
     QVERIFY(QFile::copy(QStringLiteral(SERVER_PROGRAM), program));
 
     QProcess server;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QStringList arguments;
+    if (platformOption) {
+        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            environment.remove(QString::fromLatin1(name));
+        arguments = QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen")};
+    } else {
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
     server.setProcessEnvironment(environment);
     server.setWorkingDirectory(folder.path());
-    server.start(program, {});
+    server.start(program, arguments);
     QVERIFY(server.waitForStarted());
 
     // The server listens once its window is up; a refused connect is tried again.
