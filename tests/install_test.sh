@@ -35,6 +35,7 @@ for program in "${programs[@]}"; do
     done
 done
 [ -f "$prefix/share/lanchat/ChatHelp.txt" ] || fail "share/lanchat/ChatHelp.txt was not installed"
+[ -f "$prefix/share/doc/lanchat/tarquand.service" ] || fail "the service unit was not installed"
 metainfo="$prefix/share/metainfo/$id.Fendrake.metainfo.xml"
 [ -f "$metainfo" ] || fail "the AppStream file was not installed"
 
