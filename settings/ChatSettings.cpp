@@ -7,10 +7,10 @@
 
 void TFoChat::LoadSettings()
 {
-    ServerViewOptions roomView;
-    loadSettingsFile(sharedSettingsFile(programFolder(), FIniFileName), RoleSettings(), roomView);
+    ServerViewOptions sharedView;
+    loadSettingsFile(sharedSettingsFile(programFolder(), FIniFileName), RoleSettings(), sharedView);
     ServerViewOptions view;
-    loadSettingsFile(FIniFileName, RoleSettings(), view, roomView);
+    loadSettingsFile(FIniFileName, RoleSettings(), view, sharedView);
     setTicked(MeViWrit, view.ShowWrite);
     setTicked(MeViRead, view.Show_Read);
     setTicked(MePageEn, view.PageEnabled);

@@ -144,10 +144,10 @@ void SettingsLocationTest::ownFileReadOverTheRoomDefaults()
                        "[Server]\r\nShowWrite=1\r\nPageEnabled=1\r\n");
     writeBytes(own, "[Client]\r\nBorderWidth=2\r\n[Server]\r\nPageEnabled=0\r\n");
     RoleSettingsTables settings;
-    ServerViewOptions roomView;
-    loadSettingsFile(shared, settings, roomView);
+    ServerViewOptions sharedView;
+    loadSettingsFile(shared, settings, sharedView);
     ServerViewOptions view;
-    loadSettingsFile(own, settings, view, roomView);
+    loadSettingsFile(own, settings, view, sharedView);
     QCOMPARE(settings.BorderWidth[ClientRole], 2);
     QCOMPARE(settings.WindowWidth[ClientRole], 700);
     QCOMPARE(settings.WindowHeight[ClientRole], 450);
