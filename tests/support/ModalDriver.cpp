@@ -31,7 +31,9 @@ void whenModal(std::function<void(QWidget *)> action, int timeoutMs)
     QObject::connect(poll, &QTimer::timeout, poll, [=] {
         QWidget *modal = QApplication::activeModalWidget();
         const bool found = modal && modal != before && modal->isVisible();
-        if (!found && !waited.hasExpired(timeoutMs))
+        // Keys sent before the dialog is the active window reach its focus widget without the
+        // focus-in that Tab gives (a spin box then keeps its text unselected): wait for both.
+        if ((!found || !modal->isActiveWindow()) && !waited.hasExpired(timeoutMs))
             return;
         poll->stop();
         poll->deleteLater();
