@@ -1,5 +1,6 @@
 // The program shell: start-up in its order, the message loop, shut-down in its order.
 #include "app/ProgramShell.h"
+#include "app/CommandLine.h"
 #include "chatwindow/ParlaneU.h"
 #include "net/WireProtocol.h"
 #include "platform/AppTitle.h"
@@ -11,6 +12,7 @@
 
 #include <QComboBox>
 #include <QGuiApplication>
+#include <cstdio>
 
 namespace {
 // What a teacher needs to start the lesson: where the clients connect, and how to stop.
@@ -27,11 +29,42 @@ QString consoleGreeting(const TFoChat &window)
         .arg(addresses.isEmpty() ? QStringLiteral("(none found)")
                                  : addresses.join(QStringLiteral(", ")));
 }
+
+// Each program's desktop entry, by which desktops match its windows to the menu entry.
+QString desktopFileName(ProgramKind kind)
+{
+    switch (kind) {
+    case ProgramKind::ClientOnly:
+        return QStringLiteral(CHAT_APP_ID_PREFIX ".Ombrelin");
+    case ProgramKind::ServerOnly:
+        return QStringLiteral(CHAT_APP_ID_PREFIX ".Tarquand");
+    case ProgramKind::Switchable:
+        break;
+    }
+    return QStringLiteral(CHAT_APP_ID_PREFIX ".Fendrake");
+}
+
+// Answers --help, --version and mistaken options before any window system is needed.
+bool answeredCommandLine(int argc, char **argv, ProgramKind kind, int &exitCode)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const CommandLineAnswer answer = answerCommandLine(arguments, kind);
+    std::fputs(answer.standardOutput.toLocal8Bit().constData(), stdout);
+    std::fputs(answer.standardError.toLocal8Bit().constData(), stderr);
+    exitCode = answer.exitCode;
+    return !answer.run;
+}
 } // namespace
 
 int runChatProgram(int argc, char **argv, ProgramKind kind)
 {
+    int exitCode = 0;
+    if (answeredCommandLine(argc, argv, kind, exitCode))
+        return exitCode;
     installQuietQtMessages();
+    QGuiApplication::setDesktopFileName(desktopFileName(kind));
     ChatApplication application(argc, argv);
     raiseOpenFileLimit();
     // Without a display nobody sees the window: the lesson goes to standard output instead.

@@ -13,6 +13,7 @@
 #include "platform/ServerSocket.h"
 #include "platform/SpeedButton.h"
 #include "res/ChatAni.h"
+#include "settings/SettingsLocation.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -259,9 +260,7 @@ void TFoChat::FormCreate(QObject *)
 {
     if (FillLocalAddresses())
         FServerAddress = CoBxIPs->itemText(0);
-    const QString program = programFilePath();
-    FIniFileName =
-        program.left(program.lastIndexOf(QLatin1Char('/')) + 1) + QStringLiteral("Chat.ini");
+    FIniFileName = ownSettingsFile(programSettingsPlace());
     LoadSettings();
     FPageWanted = false;
     LaWritIn->setText(QStringLiteral("A server is usually mute.\nTo write Server-Messages,\n"

@@ -1,27 +1,6 @@
 // The application title, derived from the running program file.
 #include "platform/AppTitle.h"
-
-#include <QCoreApplication>
-
-namespace {
-QString &programFileOverride()
-{
-    static QString path;
-    return path;
-}
-} // namespace
-
-QString programFilePath()
-{
-    if (!programFileOverride().isEmpty())
-        return programFileOverride();
-    return QCoreApplication::applicationFilePath();
-}
-
-void setProgramFilePathForTesting(const QString &path)
-{
-    programFileOverride() = path;
-}
+#include "platform/ProgramFiles.h"
 
 QString applicationTitleFromPath(const QString &path)
 {

@@ -3,10 +3,6 @@
 
 #include <QString>
 
-// The running program file; tests may stand in another name for it.
-QString programFilePath();
-void setProgramFilePathForTesting(const QString &path);
-
 // The file name without its folder, cut at its first full stop, every character after the
 // first in lower case: TALK2.NEW.EXE gives Talk2.
 QString applicationTitleFromPath(const QString &path);

@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
-# Installs what building and testing the chat programs needs on Debian, if it is missing.
+# Installs what building and running the chat programs needs on Debian, if it is missing; with
+# the argument "test" also what the tests and the Debian package need.
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build ccache qt6-base-dev libgl-dev fonts-liberation fontconfig)
+if [ "${1:-}" = "test" ]; then
+    # Validators of the menu entries and the AppStream file, dpkg-shlibdeps for the package,
+    # file for the icons' sizes, unshare and mount for the read-only program folder, python3
+    # to redraw the pictures.
+    packages+=(desktop-file-utils appstream dpkg-dev file util-linux mount python3)
+fi
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||

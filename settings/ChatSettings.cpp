@@ -1,12 +1,16 @@
 // TFoChat, settings: loading Chat.ini at creation and saving it at destruction.
 #include "chatwindow/ParlaneU.h"
 #include "platform/MenuItem.h"
+#include "platform/ProgramFiles.h"
 #include "settings/SettingsFile.h"
+#include "settings/SettingsLocation.h"
 
 void TFoChat::LoadSettings()
 {
+    ServerViewOptions sharedView;
+    loadSettingsFile(sharedSettingsFile(programFolder(), FIniFileName), RoleSettings(), sharedView);
     ServerViewOptions view;
-    loadSettingsFile(FIniFileName, RoleSettings(), view);
+    loadSettingsFile(FIniFileName, RoleSettings(), view, sharedView);
     setTicked(MeViWrit, view.ShowWrite);
     setTicked(MeViRead, view.Show_Read);
     setTicked(MePageEn, view.PageEnabled);
@@ -15,5 +19,6 @@ void TFoChat::LoadSettings()
 void TFoChat::SaveSettings()
 {
     const ServerViewOptions view{ticked(MeViWrit), ticked(MeViRead), ticked(MePageEn)};
+    makeOwnSettingsFolder(programFolder(), FIniFileName);
     saveSettingsFile(FIniFileName, RoleSettings(), view);
 }

@@ -44,7 +44,8 @@ TColor HexToColor(const QString &text)
     return TColor(value);
 }
 
-void loadSettingsFile(const QString &path, RoleSettingsTables &settings, ServerViewOptions &view)
+void loadSettingsFile(const QString &path, RoleSettingsTables &settings, ServerViewOptions &view,
+                      const ServerViewOptions &viewDefaults)
 {
     if (path.isEmpty())
         return;
@@ -61,9 +62,9 @@ void loadSettingsFile(const QString &path, RoleSettingsTables &settings, ServerV
             ini.readInteger(section, WindowHeightKey, settings.WindowHeight[role]);
         settings.ShowPorts[role] = ini.readBool(section, ShowPortsKey, settings.ShowPorts[role]);
     }
-    view.ShowWrite = ini.readBool(serverSection(), ShowWriteKey, false);
-    view.Show_Read = ini.readBool(serverSection(), ShowReadKey, false);
-    view.PageEnabled = ini.readBool(serverSection(), PageEnabledKey, false);
+    view.ShowWrite = ini.readBool(serverSection(), ShowWriteKey, viewDefaults.ShowWrite);
+    view.Show_Read = ini.readBool(serverSection(), ShowReadKey, viewDefaults.Show_Read);
+    view.PageEnabled = ini.readBool(serverSection(), PageEnabledKey, viewDefaults.PageEnabled);
 }
 
 void saveSettingsFile(const QString &path, const RoleSettingsTables &settings,

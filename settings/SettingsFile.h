@@ -13,11 +13,13 @@ QString ColorToHex(TColor color);
 TColor HexToColor(const QString &text);
 
 // Reads Chat.ini into both roles' settings and the server's view options. Never fails: a key
-// that is absent keeps the current value (the view options become false), a value that does
-// not parse keeps it too, except a colour, which becomes black. An empty path reads nothing.
-void loadSettingsFile(const QString &path, RoleSettingsTables &settings, ServerViewOptions &view);
+// that is absent keeps the current value (a view option takes its default: false, or the
+// value from the room's Chat.ini read before), a value that does not parse keeps it too,
+// except a colour, which becomes black. An empty path reads nothing.
+void loadSettingsFile(const QString &path, RoleSettingsTables &settings, ServerViewOptions &view,
+                      const ServerViewOptions &viewDefaults = ServerViewOptions());
 // Writes the thirteen keys; throws ChatError "Unable to write to <path>" at the first key
 // that cannot be written, the keys before it keeping their new value. An empty path writes
-// nothing: the settings are only ever written beside the program.
+// nothing.
 void saveSettingsFile(const QString &path, const RoleSettingsTables &settings,
                       const ServerViewOptions &view);

@@ -2,6 +2,7 @@
 #include "dialogs/FoAbout.h"
 #include "platform/AppTitle.h"
 #include "platform/IntervalTimer.h"
+#include "platform/ProgramFiles.h"
 #include "res/ChatAni.h"
 #include "support/ModalDriver.h"
 

@@ -11,6 +11,7 @@
 #include "platform/Panel.h"
 #include "platform/PanelStatusBar.h"
 #include "platform/PostedMessage.h"
+#include "platform/ProgramFiles.h"
 #include "platform/ServerSocket.h"
 #include "platform/SocketLayer.h"
 #include "platform/SpeedButton.h"

@@ -24,27 +24,43 @@
 namespace {
 const QByteArray Off = "#EchoOfOf";
 
+// How the server program is started.
+struct Start
+{
+    // The soft and hard limit of open files; 0 keeps the test's own.
+    int fileLimit = 0;
+    // Headless by Qt's own command-line option instead of the environment.
+    bool platformOption = false;
+};
+
 // The real server program, copied into a folder of its own (its Chat.ini goes there) and
 // started headless.
 class ServerProgram
 {
 public:
-    explicit ServerProgram(int fileLimit = 0)
+    explicit ServerProgram(Start start = {})
     {
         const QString program = FFolder.filePath(QStringLiteral("Tarquand"));
         QFile::copy(QStringLiteral(SERVER_PROGRAM), program);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QStringList arguments;
+        if (start.platformOption) {
+            for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+                environment.remove(QString::fromLatin1(name));
+            arguments = QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen")};
+        } else {
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        }
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(FFolder.path());
-        if (fileLimit > 0) {
+        if (const int fileLimit = start.fileLimit; fileLimit > 0) {
             // Soft and hard: the program raises its soft limit to the hard one at start.
             process.setChildProcessModifier([fileLimit] {
                 const rlimit limit{rlim_t(fileLimit), rlim_t(fileLimit)};
                 ::setrlimit(RLIMIT_NOFILE, &limit);
             });
         }
-        process.start(program, {});
+        process.start(program, arguments);
     }
     ~ServerProgram()
     {
@@ -104,14 +120,18 @@ private slots:
 void ProgramTest::stopSignalEndsTheServerCleanly_data()
 {
     QTest::addColumn<int>("signal");
-    QTest::newRow("SIGTERM") << int(SIGTERM);
-    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::addColumn<bool>("platformOption");
+    QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+    QTest::newRow("SIGINT") << int(SIGINT) << false;
+    // Qt's own command-line options reach Qt: here the only way to a platform without display.
+    QTest::newRow("SIGTERM, started with -platform offscreen") << int(SIGTERM) << true;
 }
 
 void ProgramTest::stopSignalEndsTheServerCleanly()
 {
     QFETCH(int, signal);
-    ServerProgram server;
+    QFETCH(bool, platformOption);
+    ServerProgram server(Start{0, platformOption});
     QVERIFY(server.process.waitForStarted());
     auto client = ServerProgram::connectWhenListening("127.0.0.2");
     QVERIFY(client);
@@ -189,7 +209,7 @@ void ProgramTest::fileLimitIsMetCalmly()
 {
     constexpr int FileLimit = 64;
     constexpr int Clients = FileLimit + 50;
-    ServerProgram server(FileLimit);
+    ServerProgram server(Start{FileLimit});
     QVERIFY(server.process.waitForStarted());
     std::vector<std::unique_ptr<RawClient>> clients;
     clients.push_back(ServerProgram::connectWhenListening("127.0.0.2"));

@@ -48,6 +48,8 @@ private slots:
     void picturesAreTransparentAtTheirBackground_data();
     void picturesAreTransparentAtTheirBackground();
     void onlyTheLastEndReleasesTheStrip();
+    void desktopIconsOfSize32AreTheWindowIcons_data();
+    void desktopIconsOfSize32AreTheWindowIcons();
 };
 
 void PicturesTest::stripResourceIsA16ColourDib_data()
@@ -243,6 +245,40 @@ void PicturesTest::onlyTheLastEndReleasesTheStrip()
     QCOMPARE(AniStrip().size(), QSize(AniCellSize * AniCellCount, AniCellSize));
     ChatAniEnd();
     QVERIFY(!AniStripLoaded());
+}
+
+void PicturesTest::desktopIconsOfSize32AreTheWindowIcons_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<ProgramKind>("kind");
+    QTest::newRow("Fendrake") << "Fendrake" << ProgramKind::Switchable;
+    QTest::newRow("Ombrelin") << "Ombrelin" << ProgramKind::ClientOnly;
+}
+
+void PicturesTest::desktopIconsOfSize32AreTheWindowIcons()
+{
+    // The menu's icons are drawn from the same shapes as the window's, at several sizes.
+    QFETCH(QString, name);
+    QFETCH(ProgramKind, kind);
+    const QImage desktop = QImage(QStringLiteral(DESKTOP_ICONS "/32x32/%1.png").arg(name))
+                               .convertToFormat(QImage::Format_ARGB32);
+    const QImage window =
+        programIcon(kind).pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(desktop.size(), QSize(32, 32));
+    QCOMPARE(window.size(), QSize(32, 32));
+    int opaque = 0;
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const QRgb a = desktop.pixel(x, y);
+            const QRgb b = window.pixel(x, y);
+            QCOMPARE(qAlpha(a), qAlpha(b));
+            if (qAlpha(a) != 0) {
+                QCOMPARE(qRgb(qRed(a), qGreen(a), qBlue(a)), qRgb(qRed(b), qGreen(b), qBlue(b)));
+                ++opaque;
+            }
+        }
+    }
+    QVERIFY(opaque > 32 * 32 / 2);
 }
 
 QTEST_MAIN(PicturesTest)

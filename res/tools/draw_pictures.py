@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Draws the program's pictures and writes them into res/ as 16-colour BMP files.
+"""Draws the program's pictures: 16-colour BMP files in res/, and the program icons for the
+desktop as PNG files in res/icons/<size>x<size>/.
 
-Run by hand after changing a picture: python3 res/tools/draw_pictures.py
+Run by hand after changing a picture: python3 res/tools/draw_pictures.py [FOLDER]
+(FOLDER instead of res/, to compare a fresh drawing with the files in res/).
 Every picture uses the standard 16-colour palette. The button glyphs and the ear picture are
 transparent where their bottom-left pixel's colour (silver) is; the program icons are
 transparent where they are fuchsia, a colour none of them draws with.
@@ -9,6 +11,8 @@ transparent where they are fuchsia, a colour none of them draws with.
 
 import os
 import struct
+import sys
+import zlib
 
 # The standard 16-colour palette in its usual order, as (red, green, blue).
 PALETTE = [
@@ -119,83 +123,101 @@ def connect_glyph():
     return canvas
 
 
+# The program icons are drawn on a grid of 32 x 32 units, one unit a pixel of the BMP icons; the
+# PNG icons for the desktop draw the same shapes at other sizes, one sample per pixel.
 ICON = 32
+ICON_SIZES = [16, 32, 48, 64, 128, 256]
 
 
-def rect_mask(x0, y0, x1, y1):
-    return {(x, y) for x in range(x0, x1 + 1) for y in range(y0, y1 + 1)}
+def rect_shape(x0, y0, x1, y1):
+    """The grid cells from column x0 to x1 and row y0 to y1."""
+    return lambda px, py: x0 <= px < x1 + 1 and y0 <= py < y1 + 1
 
 
-def polygon_mask(points):
-    """The pixels whose centres lie inside the polygon (even-odd rule)."""
-    mask = set()
-    for y in range(ICON):
-        for x in range(ICON):
-            px, py, inside = x + 0.5, y + 0.5, False
-            for (ax, ay), (bx, by) in zip(points, points[1:] + points[:1]):
-                if (ay > py) != (by > py) and px < ax + (py - ay) * (bx - ax) / (by - ay):
-                    inside = not inside
-            if inside:
-                mask.add((x, y))
-    return mask
+def polygon_shape(points):
+    """The inside of the polygon (even-odd rule)."""
+    def inside(px, py):
+        result = False
+        for (ax, ay), (bx, by) in zip(points, points[1:] + points[:1]):
+            if (ay > py) != (by > py) and px < ax + (py - ay) * (bx - ax) / (by - ay):
+                result = not result
+        return result
+    return inside
 
 
-def disc_mask(cx, cy, radius):
-    return {(x, y) for x in range(ICON) for y in range(ICON)
-            if (x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2 <= radius ** 2}
+def disc_shape(cx, cy, radius):
+    return lambda px, py: (px - cx) ** 2 + (py - cy) ** 2 <= radius ** 2
 
 
-def shape(canvas, mask, fill, outline=BLACK):
-    """Paints a shape: its edge pixels in the outline colour, the rest by fill(x, y)."""
-    for x, y in mask:
-        edge = any(n not in mask for n in ((x - 1, y), (x + 1, y), (x, y - 1), (x, y + 1)))
-        colour = outline if edge and outline is not None else fill(x, y)
-        canvas.set(x, y, colour)
+class IconCanvas(Canvas):
+    """An icon of size x size pixels, transparent; shapes and fills speak in grid units."""
+
+    def __init__(self, size):
+        super().__init__(size, size, FUCHSIA)
+        self.unit = ICON / size
+        # Outlines are one grid unit wide.
+        self.outline = 1.0
+
+    def covers(self, inside, px, py):
+        return 0 <= px < ICON and 0 <= py < ICON and inside(px, py)
+
+    def shape(self, inside, fill, outline=BLACK):
+        """Paints a shape: the pixels within one outline width of its edge in the outline
+        colour, the others by fill(px, py) at their centre."""
+        steps = ((-self.outline, 0), (self.outline, 0), (0, -self.outline), (0, self.outline))
+        for y in range(self.height):
+            for x in range(self.width):
+                px, py = (x + 0.5) * self.unit, (y + 0.5) * self.unit
+                if not self.covers(inside, px, py):
+                    continue
+                edge = any(not self.covers(inside, px + dx, py + dy) for dx, dy in steps)
+                self.set(x, y, outline if edge and outline is not None else fill(px, py))
 
 
 def colour(letter):
-    return lambda x, y: LETTERS[letter]
+    return lambda px, py: LETTERS[letter]
 
 
-def fendrake_icon():
-    canvas = Canvas(ICON, ICON, FUCHSIA)
+def fendrake_icon(size=ICON):
+    canvas = IconCanvas(size)
     # the building: steps, walls, columns, beam and gable
-    shape(canvas, rect_mask(1, 27, 30, 30), lambda x, y: LETTERS['.' if y % 2 else 'G'])
-    shape(canvas, rect_mask(3, 13, 28, 27), colour('G'))
+    canvas.shape(rect_shape(1, 27, 30, 30), lambda px, py: LETTERS['.' if int(py) % 2 else 'G'])
+    canvas.shape(rect_shape(3, 13, 28, 27), colour('G'))
     for left in (4, 9, 19, 24):
-        shape(canvas, rect_mask(left, 14, left + 3, 27),
-              lambda x, y, left=left: LETTERS['w' if x == left + 1 else '.'])
-    shape(canvas, rect_mask(2, 10, 29, 13), colour('.'))
-    shape(canvas, polygon_mask([(2, 11), (30, 11), (16, 3)]), colour('G'))
+        canvas.shape(rect_shape(left, 14, left + 3, 27),
+                     lambda px, py, left=left: LETTERS['w' if int(px) == left + 1 else '.'])
+    canvas.shape(rect_shape(2, 10, 29, 13), colour('.'))
+    canvas.shape(polygon_shape([(2, 11), (30, 11), (16, 3)]), colour('G'))
     # the column with the torch in front of it
-    shape(canvas, rect_mask(11, 29, 20, 31), colour('.'))
-    shape(canvas, rect_mask(13, 18, 18, 29), lambda x, y: LETTERS['w' if x == 14 else '.'])
-    shape(canvas, rect_mask(12, 16, 19, 18), colour('.'))
-    shape(canvas, polygon_mask([(11, 10), (21, 10), (17.5, 17), (14.5, 17)]),
-          lambda x, y: LETTERS['m' if y == 12 else 'o'])
-    shape(canvas, polygon_mask([(16, 0), (21.5, 6), (21, 10), (11, 10), (10.5, 6), (14, 4)]),
-          colour('r'), LETTERS['m'])
-    shape(canvas, polygon_mask([(16.5, 2.5), (19.5, 7), (19, 10), (13, 10), (12.5, 7)]),
-          colour('y'), None)
-    shape(canvas, polygon_mask([(16, 6), (17.5, 8.5), (17, 10), (15, 10), (14.5, 8.5)]),
-          colour('w'), None)
+    canvas.shape(rect_shape(11, 29, 20, 31), colour('.'))
+    canvas.shape(rect_shape(13, 18, 18, 29), lambda px, py: LETTERS['w' if int(px) == 14 else '.'])
+    canvas.shape(rect_shape(12, 16, 19, 18), colour('.'))
+    canvas.shape(polygon_shape([(11, 10), (21, 10), (17.5, 17), (14.5, 17)]),
+                 lambda px, py: LETTERS['m' if int(py) == 12 else 'o'])
+    canvas.shape(polygon_shape([(16, 0), (21.5, 6), (21, 10), (11, 10), (10.5, 6), (14, 4)]),
+                 colour('r'), LETTERS['m'])
+    canvas.shape(polygon_shape([(16.5, 2.5), (19.5, 7), (19, 10), (13, 10), (12.5, 7)]),
+                 colour('y'), None)
+    canvas.shape(polygon_shape([(16, 6), (17.5, 8.5), (17, 10), (15, 10), (14.5, 8.5)]),
+                 colour('w'), None)
     return canvas
 
 
-def ombrelin_icon():
-    canvas = Canvas(ICON, ICON, FUCHSIA)
+def ombrelin_icon(size=ICON):
+    canvas = IconCanvas(size)
 
-    def disc(x, y):
+    def disc(px, py):
         # light falls on the upper left rim
-        rim = (x + 0.5 - 16) ** 2 + (y + 0.5 - 16) ** 2 >= 11 ** 2 and x + y < 20
+        rim = (px - 16) ** 2 + (py - 16) ** 2 >= 11 ** 2 and px + py < 21
         return LETTERS['a' if rim else 't']
 
-    shape(canvas, disc_mask(16, 16, 14), disc)
+    canvas.shape(disc_shape(16, 16, 14), disc)
     # the cable, four wires side by side from upper left to lower right, reaching past the disc
     wires = 'rwlb'
-    cable = {(x, y) for x, y in disc_mask(16, 16, 16) if abs(x - y) <= 5}
-    shape(canvas, cable, lambda x, y: LETTERS[wires[(x - y + 4) * 4 // 9]])
-    shape(canvas, polygon_mask([(21, 1), (10, 16), (16, 16), (9, 31), (24, 13), (18, 13),
+    rim = disc_shape(16, 16, 16)
+    canvas.shape(lambda px, py: rim(px, py) and abs(px - py) <= 5,
+                 lambda px, py: LETTERS[wires[int((px - py + 4) * 4 // 9)]])
+    canvas.shape(polygon_shape([(21, 1), (10, 16), (16, 16), (9, 31), (24, 13), (18, 13),
                                 (27, 1)]), colour('y'))
     return canvas
 
@@ -218,8 +240,42 @@ def write_bmp(path, canvas):
         file.write(header + info + palette + image)
 
 
+def png_chunk(kind, data):
+    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+
+
+def stored_zlib(data):
+    """A zlib stream of uncompressed blocks: the same bytes whichever zlib the machine has."""
+    stream = bytearray(b'\x78\x01')
+    for start in range(0, len(data), 0xFFFF):
+        block = data[start:start + 0xFFFF]
+        last = start + 0xFFFF >= len(data)
+        stream += struct.pack('<BHH', last, len(block), len(block) ^ 0xFFFF) + block
+    return bytes(stream + struct.pack('>I', zlib.adler32(data)))
+
+
+def write_png(path, canvas):
+    """Writes a 4-bit PNG with the standard palette, fuchsia transparent."""
+    rows = bytearray()
+    for row in canvas.pixels:
+        packed = bytearray((canvas.width + 1) // 2)
+        for x, index in enumerate(row):
+            packed[x // 2] |= index << 4 if x % 2 == 0 else index
+        rows += b'\x00' + packed
+    header = struct.pack('>IIBBBBB', canvas.width, canvas.height, 4, 3, 0, 0, 0)
+    palette = b''.join(struct.pack('BBB', *rgb) for rgb in PALETTE)
+    alpha = bytes(0 if index == FUCHSIA else 255 for index in range(FUCHSIA + 1))
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, 'wb') as file:
+        file.write(b'\x89PNG\r\n\x1a\n' + png_chunk(b'IHDR', header) +
+                   png_chunk(b'PLTE', palette) + png_chunk(b'tRNS', alpha) +
+                   png_chunk(b'IDAT', stored_zlib(bytes(rows))) + png_chunk(b'IEND', b''))
+
+
 def main():
     res = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    folder = sys.argv[1] if len(sys.argv) > 1 else res
+    os.makedirs(folder, exist_ok=True)
     glyph = listen_glyph()
     pictures = {
         'AniStrip.bmp': ani_strip(),
@@ -230,7 +286,10 @@ def main():
         'OmbrelinIcon.bmp': ombrelin_icon(),
     }
     for name, canvas in pictures.items():
-        write_bmp(os.path.join(res, name), canvas)
+        write_bmp(os.path.join(folder, name), canvas)
+    for size in ICON_SIZES:
+        for name, icon in (('Fendrake', fendrake_icon), ('Ombrelin', ombrelin_icon)):
+            write_png(os.path.join(folder, 'icons', f'{size}x{size}', name + '.png'), icon(size))
 
 
 if __name__ == '__main__':

@@ -1,6 +1,6 @@
 // Test support: starting main windows in a folder of their own and recording their boxes.
 #include "support/ChatWindowFixture.h"
-#include "platform/AppTitle.h"
+#include "platform/ProgramFiles.h"
 #include "settings/RoleSettings.h"
 
 #include <QRect>

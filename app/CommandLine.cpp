@@ -1,0 +1,110 @@
+// The command line of the three programs: --help, --version, and Qt's own options passed on.
+#include "app/CommandLine.h"
+#include "platform/AppTitle.h"
+
+#include <QCommandLineParser>
+
+namespace {
+constexpr int UsageErrorExitCode = 2;
+
+// The options that Qt's application objects take out of the command line themselves.
+struct QtOption
+{
+    const char *name;
+    bool takesValue;
+};
+constexpr QtOption QtOptions[] = {
+    {"platform", true},
+    {"platformpluginpath", true},
+    {"platformtheme", true},
+    {"plugin", true},
+    {"qwindowgeometry", true},
+    {"geometry", true},
+    {"qwindowtitle", true},
+    {"title", true},
+    {"qwindowicon", true},
+    {"icon", true},
+    {"session", true},
+    {"display", true},
+    {"name", true},
+    {"visual", true},
+    {"style", true},
+    {"stylesheet", true},
+    {"qmljsdebugger", true},
+    {"reverse", false},
+    {"testability", false},
+    {"widgetcount", false},
+    {"nograb", false},
+    {"dograb", false},
+    {"qdevel", false},
+    {"qdebug", false},
+};
+
+QString description(ProgramKind kind)
+{
+    switch (kind) {
+    case ProgramKind::ClientOnly:
+        return QStringLiteral("Chat client for a local network, for computer-science lessons.");
+    case ProgramKind::ServerOnly:
+        return QStringLiteral("Chat server for a local network, for computer-science lessons.\n"
+                              "Listens on TCP port 1024 by itself.");
+    case ProgramKind::Switchable:
+        break;
+    }
+    return QStringLiteral("Chat for a local network, for computer-science lessons: client or\n"
+                          "server, switched in the Mode menu.");
+}
+
+// Qt's help text names the program only when an application object exists; ours names it
+// as it was started.
+QString usage(const QCommandLineParser &parser, const QString &program)
+{
+    QString text = parser.helpText();
+    text.replace(0, text.indexOf(QLatin1Char('\n')),
+                 QStringLiteral("Usage: %1 [options]").arg(program));
+    return text + QStringLiteral("\nQt's own options, such as -platform offscreen or -style "
+                                 "fusion, are passed on to Qt.\n");
+}
+} // namespace
+
+CommandLineAnswer answerCommandLine(const QStringList &arguments, ProgramKind kind)
+{
+    if (arguments.size() <= 1)
+        return {};
+    const QString program = arguments.front().mid(arguments.front().lastIndexOf('/') + 1);
+    QCommandLineParser parser;
+    // Qt's options are single words after one dash: -platform, not -p -l -a ...
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setApplicationDescription(description(kind));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Displays this help."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Displays version information."));
+    parser.addOption(help);
+    parser.addOption(version);
+    for (const QtOption &qtOption : QtOptions) {
+        QCommandLineOption option(QString::fromLatin1(qtOption.name));
+        if (qtOption.takesValue)
+            option.setValueName(QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+
+    QString error;
+    if (!parser.parse(arguments))
+        error = parser.errorText();
+    else if (!parser.positionalArguments().isEmpty())
+        error =
+            QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().front());
+    if (!error.isEmpty())
+        return {false, UsageErrorExitCode, QString(),
+                QStringLiteral("%1: %2\n").arg(program, error) + usage(parser, program)};
+    if (parser.isSet(help))
+        return {false, 0, usage(parser, program), QString()};
+    if (parser.isSet(version))
+        return {false, 0,
+                QStringLiteral("%1 %2\n").arg(applicationTitleFromPath(program),
+                                              QStringLiteral(CHAT_VERSION)),
+                QString()};
+    return {};
+}

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# An installation as an admin makes it: cmake --install into a temporary prefix, the files a
+# desktop needs and their validation, and the installed Tarquand run headless from a read-only
+# program folder, reading the room's Chat.ini beside it and writing the user's own one.
+set -euo pipefail
+build="$1"
+work=$(mktemp -d)
+server=""
+cleanup() {
+    if [ -n "$server" ]; then kill -KILL "$server" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+prefix="$work/prefix"
+cmake --install "$build" --prefix "$prefix" >"$work/install.log"
+
+id=de.informatikunterricht
+programs=(Fendrake Ombrelin Tarquand)
+sizes=(16 32 48 64 128 256)
+for program in "${programs[@]}"; do
+    [ -x "$prefix/bin/$program" ] || fail "bin/$program was not installed"
+    entry="$prefix/share/applications/$id.$program.desktop"
+    [ -f "$entry" ] || fail "the menu entry of $program was not installed"
+    grep -qx "Exec=$program" "$entry" || fail "$entry does not start $program"
+    grep -qx "Icon=$id.$program" "$entry" || fail "$entry does not name its icon"
+    for size in "${sizes[@]}"; do
+        icon="$prefix/share/icons/hicolor/${size}x$size/apps/$id.$program.png"
+        file -b "$icon" | grep -q "^PNG image data, $size x $size," ||
+            fail "$icon is no $size x $size PNG: $(file -b "$icon" 2>&1)"
+    done
+done
+[ -f "$prefix/share/lanchat/ChatHelp.txt" ] || fail "share/lanchat/ChatHelp.txt was not installed"
+[ -f "$prefix/share/doc/lanchat/tarquand.service" ] || fail "the service unit was not installed"
+metainfo="$prefix/share/metainfo/$id.Fendrake.metainfo.xml"
+[ -f "$metainfo" ] || fail "the AppStream file was not installed"
+
+# The test command installs both validators (scripts/install-deps.sh).
+command -v desktop-file-validate >/dev/null || fail "desktop-file-validate is missing"
+command -v appstreamcli >/dev/null || fail "appstreamcli is missing"
+desktop-file-validate "$prefix"/share/applications/*.desktop
+appstreamcli validate --no-net "$metainfo"
+
+# Tarquand installed in a read-only folder (a read-only bind mount in a mount namespace of its
+# own stops root too), with the room's defaults beside it.
+room=$'[Server]\r\nBorderWidth=7\r\nPageEnabled=1\r\n'
+printf '%s' "$room" >"$prefix/bin/Chat.ini"
+before=$(ls -A "$prefix/bin")
+config="$work/config"
+isolate=(unshare --mount)
+[ "$(id -u)" -eq 0 ] || isolate+=(--map-root-user)
+cd "$work"
+env QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$config" HOME="$work/home" "${isolate[@]}" \
+    sh -c 'mount --bind -o ro "$1" "$1" && exec "$1/Tarquand"' install_test "$prefix/bin" \
+    >"$work/server.log" 2>&1 &
+server=$!
+
+# It listens once its window is up; a refused connect is tried again, a bounded number of times.
+connected=false
+for _ in $(seq 100); do
+    kill -0 "$server" 2>/dev/null || fail "Tarquand ended: $(cat "$work/server.log")"
+    if exec 3<>/dev/tcp/127.0.0.1/1024; then
+        connected=true
+        break
+    fi 2>/dev/null
+    sleep 0.1
+done
+$connected || fail "Tarquand did not take a client on 127.0.0.1:1024"
+marker=""
+read -r -t 10 -N 9 marker <&3 || true
+[ "$marker" = "#EchoOfOf" ] || fail "the client received '$marker', not the page marker #EchoOfOf"
+
+kill -TERM "$server"
+status=0
+wait "$server" || status=$?
+server=""
+exec 3<&-
+[ $status -eq 0 ] || fail "Tarquand ended with $status after SIGTERM: $(cat "$work/server.log")"
+
+own="$config/lanchat/Chat.ini"
+[ -f "$own" ] || fail "no settings in $own: $(cat "$work/server.log")"
+grep -q "^BorderWidth=7"$'\r'"$" "$own" || fail "the room's BorderWidth did not reach $own"
+grep -q "^PageEnabled=1"$'\r'"$" "$own" || fail "the room's PageEnabled did not reach $own"
+[ "$(grep -c = "$own")" -eq 13 ] || fail "$own does not hold the 13 keys"
+[ "$(ls -A "$prefix/bin")" = "$before" ] || fail "Tarquand wrote beside itself"
+[ "$(cat "$prefix/bin/Chat.ini")" = "$(printf '%s' "$room")" ] || fail "the room's Chat.ini changed"
+echo "installed, validated; Tarquand kept its settings in $own"

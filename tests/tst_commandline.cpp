@@ -1,0 +1,146 @@
+// The command line: --help and --version answered without a display, Qt's own options passed
+// on, anything else refused with exit code 2.
+#include "app/CommandLine.h"
+
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+// The text begins with start, and is empty when start is.
+bool beginsWith(const QString &text, const QString &start)
+{
+    return start.isEmpty() ? text.isEmpty() : text.startsWith(start);
+}
+} // namespace
+
+class CommandLineTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void answers_data();
+    void answers();
+    void programsAnswerWithoutDisplay_data();
+    void programsAnswerWithoutDisplay();
+};
+
+void CommandLineTest::answers_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("run");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("error");
+    const QString usage = QStringLiteral("Usage: Tarquand [options]\n");
+    QTest::newRow("no arguments") << QStringList{"/usr/bin/Tarquand"} << true << 0 << ""
+                                  << "";
+    QTest::newRow("Qt's -platform")
+        << QStringList{"Tarquand", "-platform", "offscreen"} << true << 0 << ""
+        << "";
+    QTest::newRow("Qt's option with two dashes")
+        << QStringList{"Tarquand", "--platform", "offscreen"} << true << 0 << ""
+        << "";
+    QTest::newRow("Qt's option with its value after =")
+        << QStringList{"Tarquand", "-style=fusion"} << true << 0 << ""
+        << "";
+    QTest::newRow("Qt's X11 options")
+        << QStringList{"Tarquand", "-display", ":72", "-geometry", "600x450+10+10", "-name", "x"}
+        << true << 0 << ""
+        << "";
+    QTest::newRow("Qt's options without value")
+        << QStringList{"Tarquand", "-reverse", "-nograb"} << true << 0 << ""
+        << "";
+    QTest::newRow("--help") << QStringList{"/usr/bin/Tarquand", "--help"} << false << 0 << usage
+                            << "";
+    QTest::newRow("-h") << QStringList{"Tarquand", "-h"} << false << 0 << usage << "";
+    QTest::newRow("--help beside a Qt option")
+        << QStringList{"Tarquand", "-platform", "offscreen", "--help"} << false << 0 << usage << "";
+    QTest::newRow("--version") << QStringList{"/usr/bin/Tarquand", "--version"} << false << 0
+                               << "Tarquand 1.0\n"
+                               << "";
+    QTest::newRow("-v") << QStringList{"Tarquand", "-v"} << false << 0 << "Tarquand 1.0\n"
+                        << "";
+    QTest::newRow("--version names the program file as the title does")
+        << QStringList{"/lessons/TALK2.NEW", "--version"} << false << 0 << "Talk2 1.0\n"
+        << "";
+    QTest::newRow("unknown option")
+        << QStringList{"/usr/bin/Tarquand", "--port=1025"} << false << 2 << ""
+        << "Tarquand: Unknown option 'port'.\n" + usage;
+    QTest::newRow("unknown single-dash option") << QStringList{"Tarquand", "-x"} << false << 2 << ""
+                                                << "Tarquand: Unknown option 'x'.\n" + usage;
+    QTest::newRow("unknown option beside --help")
+        << QStringList{"Tarquand", "--help", "--bogus"} << false << 2 << ""
+        << "Tarquand: Unknown option 'bogus'.\n" + usage;
+    QTest::newRow("argument") << QStringList{"Tarquand", "1025"} << false << 2 << ""
+                              << "Tarquand: Unexpected argument '1025'.\n" + usage;
+    QTest::newRow("Qt's option without its value")
+        << QStringList{"Tarquand", "-platform"} << false << 2 << ""
+        << "Tarquand: Missing value after '-platform'.\n" + usage;
+}
+
+void CommandLineTest::answers()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, run);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+    QFETCH(QString, error);
+    const CommandLineAnswer answer = answerCommandLine(arguments, ProgramKind::ServerOnly);
+    QCOMPARE(answer.run, run);
+    QCOMPARE(answer.exitCode, exitCode);
+    // The usage goes on with the options; its first line is compared here.
+    QVERIFY2(beginsWith(answer.standardOutput, output), qPrintable(answer.standardOutput));
+    QVERIFY2(beginsWith(answer.standardError, error), qPrintable(answer.standardError));
+}
+
+void CommandLineTest::programsAnswerWithoutDisplay_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("error");
+    struct Program
+    {
+        const char *name;
+        const char *describes;
+    };
+    for (const Program program : {Program{"Fendrake", "Chat for a local network"},
+                                  Program{"Ombrelin", "Chat client for a local network"},
+                                  Program{"Tarquand", "Chat server for a local network"}}) {
+        const QString name = QString::fromLatin1(program.name);
+        const QString usage = QStringLiteral("Usage: %1 [options]\n").arg(name);
+        QTest::addRow("%s --help", program.name)
+            << name << "--help" << 0 << usage + QString::fromLatin1(program.describes) << "";
+        QTest::addRow("%s --version", program.name) << name << "--version" << 0 << name + " 1.0\n"
+                                                    << "";
+        QTest::addRow("%s --bogus", program.name)
+            << name << "--bogus" << 2 << ""
+            << QStringLiteral("%1: Unknown option 'bogus'.\n").arg(name) + usage;
+    }
+}
+
+void CommandLineTest::programsAnswerWithoutDisplay()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, option);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+    QFETCH(QString, error);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(PROGRAM_FOLDER "/") + program, {option});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), exitCode);
+    const QString standardOutput = QString::fromLocal8Bit(process.readAllStandardOutput());
+    const QString standardError = QString::fromLocal8Bit(process.readAllStandardError());
+    QVERIFY2(beginsWith(standardOutput, output), qPrintable(standardOutput));
+    QVERIFY2(beginsWith(standardError, error), qPrintable(standardError));
+}
+
+QTEST_MAIN(CommandLineTest)
+#include "tst_commandline.moc"
