@@ -2,7 +2,9 @@
 # Installs what building and testing the chat programs needs on Debian, if it is missing.
 set -euo pipefail
 
-packages=(build-essential cmake ninja-build ccache qt6-base-dev libgl-dev fonts-liberation fontconfig)
+# python3 runs the students' example client in the tests.
+packages=(build-essential cmake ninja-build ccache qt6-base-dev libgl-dev fonts-liberation fontconfig
+    python3)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||

@@ -1,11 +1,9 @@
 // The server program as a teacher runs it headless: it listens by itself, and SIGINT or
 // SIGTERM close it as its close button does, settings saved and clients closed, exit code 0.
 
-#include "support/RawClient.h"
+#include "support/ServerProgram.h"
 
 #include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
 
@@ -28,36 +26,18 @@ void ProgramTest::stopSignalEndsTheServerCleanly_data()
 void ProgramTest::stopSignalEndsTheServerCleanly()
 {
     QFETCH(int, signal);
-    QTemporaryDir folder;
-    const QString program = folder.filePath(QStringLiteral("Tarquand"));
-    QVERIFY(QFile::copy(QStringLiteral(SERVER_PROGRAM), program));
-
-    QProcess server;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    server.setProcessEnvironment(environment);
-    server.setWorkingDirectory(folder.path());
-    server.start(program, {});
-    QVERIFY(server.waitForStarted());
-
-    // The server listens once its window is up; a refused connect is tried again.
-    std::unique_ptr<RawClient> client;
-    for (int attempt = 0; attempt < 100 && !client; ++attempt) {
-        client = std::make_unique<RawClient>("127.0.0.2");
-        if (!client->connectTo(1024, "127.0.0.1", 200)) {
-            client.reset();
-            QTest::qWait(100);
-        }
-    }
+    ServerProgram server(QStringLiteral(SERVER_PROGRAM));
+    QVERIFY(server.start());
+    auto client = connectWhenListening("127.0.0.2");
     QVERIFY(client);
     QCOMPARE(client->read(9), QByteArray("#EchoOfOf"));
 
-    ::kill(pid_t(server.processId()), signal);
-    QVERIFY(server.waitForFinished(20000));
-    QCOMPARE(server.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(server.exitCode(), 0);
+    server.signal(signal);
+    QVERIFY(server.process().waitForFinished(20000));
+    QCOMPARE(server.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(server.process().exitCode(), 0);
     QVERIFY(client->waitForClose());
-    QFile ini(folder.filePath(QStringLiteral("Chat.ini")));
+    QFile ini(server.filePath(QStringLiteral("Chat.ini")));
     QVERIFY(ini.open(QIODevice::ReadOnly));
     QVERIFY(ini.readAll().contains("PageEnabled=0"));
 }
