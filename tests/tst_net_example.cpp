@@ -62,8 +62,10 @@ void ExampleClientTest::lineGoesBothWays()
     QTRY_VERIFY_WITH_TIMEOUT((received += classmate->readAvailable())
                                  .contains("C 127.000.000.001: Hallo Klasse, sch\xF6n!"),
                              WaitMs);
-    QVERIFY(!received.contains("sch\xF6n!\n"));
     QTRY_VERIFY_WITH_TIMEOUT(shows("E 127.000.000.001: Hallo Klasse, schön!\n"), WaitMs);
+    // The server sent the classmate its line before the echo, so all of it is here by now.
+    received += classmate->readAvailable();
+    QVERIFY(received.endsWith("C 127.000.000.001: Hallo Klasse, sch\xF6n!"));
 
     if (serverStops)
         server.stop();
