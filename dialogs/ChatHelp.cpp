@@ -1,5 +1,6 @@
 // The Help dialog TDlgHelp: the text of ChatHelp.txt in a resizable window.
 #include "dialogs/ChatHelp.h"
+#include "dialogs/HelpFile.h"
 #include "platform/Ansi.h"
 #include "platform/ChatError.h"
 #include "platform/Controls.h"
@@ -13,7 +14,6 @@
 #include <algorithm>
 
 namespace {
-const char *const HelpFileName = "ChatHelp.txt";
 // A help text is a few pages; a file beyond this is shown up to this size.
 constexpr qint64 MaxHelpBytes = 1024 * 1024;
 // The strip at the bottom where the buttons stand.
@@ -59,9 +59,9 @@ TDlgHelp::TDlgHelp(QWidget *owner) : ModalForm(owner)
 
 void TDlgHelp::FormCreate()
 {
-    QFile file(QString::fromLatin1(HelpFileName));
-    if (!file.open(QIODevice::ReadOnly))
-        throw ChatError(QStringLiteral("Cannot open file %1").arg(QLatin1String(HelpFileName)));
+    QFile file(findHelpFile(helpFileFolders()));
+    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly))
+        throw ChatError(QStringLiteral("Cannot open file %1").arg(HelpFileName));
     const QByteArray bytes = file.read(MaxHelpBytes);
     if (file.error() != QFileDevice::NoError)
         throw ChatError(QStringLiteral("Stream read error"));

@@ -7,9 +7,9 @@ class Panel;
 class QPlainTextEdit;
 class QPushButton;
 
-// The help window: shows the text file ChatHelp.txt of the current directory, read at each
-// creation. A file that cannot be opened is reported in the error box and the text box keeps
-// its starting text "Memo1".
+// The help window: shows the text file ChatHelp.txt, read at each creation from the first folder
+// of helpFileFolders() that holds it. A file that cannot be opened is reported in the error box and
+// the text box keeps its starting text "Memo1".
 class TDlgHelp : public ModalForm
 {
     Q_OBJECT

@@ -7,7 +7,7 @@ packages=(build-essential cmake ninja-build ccache qt6-base-dev libgl-dev fonts-
 if [ "${1:-}" = "test" ]; then
     # Validators of the menu entries and the AppStream file, dpkg-shlibdeps for the package,
     # file for the icons' sizes, unshare and mount for the read-only program folder, python3
-    # to redraw the pictures.
+    # to redraw the pictures and to run the students' example client.
     packages+=(desktop-file-utils appstream dpkg-dev file util-linux mount python3)
 fi
 missing=()

@@ -1,5 +1,8 @@
-// The Help dialog: reading ChatHelp.txt, its line ends, a missing file, resizing.
+// The Help dialog: finding and reading ChatHelp.txt, its line ends, a missing file, resizing.
 #include "dialogs/ChatHelp.h"
+#include "dialogs/HelpFile.h"
+#include "platform/AppTitle.h"
+#include "platform/ProgramFiles.h"
 #include "platform/Panel.h"
 #include "support/ChatWindowFixture.h"
 #include "support/ModalDriver.h"
@@ -33,6 +36,11 @@ private slots:
     void unreadableFile_data();
     void unreadableFile();
     void readsTheCurrentDirectory();
+    void findsTheHelpFile_data();
+    void findsTheHelpFile();
+    void looksBesideTheProgramThenInItsDataFolder();
+    void readsTheFirstFolderThatHoldsIt_data();
+    void readsTheFirstFolderThatHoldsIt();
     void hugeFileIsCut();
     void keepsTheButtonStrip_data();
     void keepsTheButtonStrip();
@@ -41,7 +49,12 @@ private slots:
 
 private:
     QString FStartDirectory;
+    // The current directory.
     std::unique_ptr<QTemporaryDir> FFolder;
+    // An installed program: bin/Ombrelin and share/lanchat.
+    std::unique_ptr<QTemporaryDir> FInstalled;
+    QString programFolder() const { return FInstalled->filePath(QStringLiteral("bin")); }
+    QString dataFolder() const { return FInstalled->filePath(QStringLiteral("share/lanchat")); }
 };
 
 void HelpTest::init()
@@ -50,12 +63,18 @@ void HelpTest::init()
     FFolder = std::make_unique<QTemporaryDir>();
     QVERIFY(FFolder->isValid());
     QVERIFY(QDir::setCurrent(FFolder->path()));
+    FInstalled = std::make_unique<QTemporaryDir>();
+    QVERIFY(FInstalled->isValid());
+    QVERIFY(QDir().mkpath(programFolder()) && QDir().mkpath(dataFolder()));
+    setProgramFilePathForTesting(programFolder() + QStringLiteral("/Ombrelin"));
 }
 
 void HelpTest::cleanup()
 {
+    setProgramFilePathForTesting(QString());
     QDir::setCurrent(FStartDirectory);
     FFolder.reset();
+    FInstalled.reset();
 }
 
 void HelpTest::showsTheFile_data()
@@ -114,6 +133,79 @@ void HelpTest::readsTheCurrentDirectory()
     QCOMPARE(TDlgHelp().Memo1->toPlainText(), QStringLiteral("first"));
     QVERIFY(QDir::setCurrent(other.path()));
     QCOMPARE(TDlgHelp().Memo1->toPlainText(), QStringLiteral("second"));
+}
+
+void HelpTest::findsTheHelpFile_data()
+{
+    // One character per folder in search order: f holds ChatHelp.txt, d a folder of that name,
+    // - nothing, x does not exist.
+    QTest::addColumn<QString>("folders");
+    QTest::addColumn<int>("found");
+    QTest::newRow("the first of three") << "fff" << 0;
+    QTest::newRow("the second") << "-ff" << 1;
+    QTest::newRow("the last") << "--f" << 2;
+    QTest::newRow("none") << "---" << -1;
+    QTest::newRow("a folder of that name is passed over") << "df-" << 1;
+    QTest::newRow("only folders of that name") << "ddd" << -1;
+    QTest::newRow("a folder that does not exist") << "xxf" << 2;
+    QTest::newRow("no folders") << "" << -1;
+}
+
+void HelpTest::findsTheHelpFile()
+{
+    QFETCH(QString, folders);
+    QFETCH(int, found);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QStringList candidates;
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        const QString folder = root.filePath(QString::number(i));
+        candidates.append(folder);
+        if (folders[i] == QLatin1Char('x'))
+            continue;
+        QVERIFY(QDir().mkpath(folder));
+        if (folders[i] == QLatin1Char('f'))
+            writeHelpFile(folder, "help");
+        else if (folders[i] == QLatin1Char('d'))
+            QVERIFY(QDir(folder).mkdir(QStringLiteral("ChatHelp.txt")));
+    }
+    const QString expected =
+        found < 0 ? QString() : candidates[found] + QStringLiteral("/ChatHelp.txt");
+    QCOMPARE(findHelpFile(candidates), expected);
+}
+
+void HelpTest::looksBesideTheProgramThenInItsDataFolder()
+{
+    QCOMPARE(helpFileFolders(), (QStringList{QDir::currentPath(), programFolder(), dataFolder()}));
+}
+
+void HelpTest::readsTheFirstFolderThatHoldsIt_data()
+{
+    QTest::addColumn<bool>("inCurrentDirectory");
+    QTest::addColumn<bool>("besideTheProgram");
+    QTest::addColumn<bool>("inDataFolder");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("current directory first") << true << true << true << "current";
+    QTest::newRow("beside the program") << false << true << true << "beside";
+    QTest::newRow("installed data folder") << false << false << true << "installed";
+}
+
+void HelpTest::readsTheFirstFolderThatHoldsIt()
+{
+    QFETCH(bool, inCurrentDirectory);
+    QFETCH(bool, besideTheProgram);
+    QFETCH(bool, inDataFolder);
+    QFETCH(QString, shown);
+    if (inCurrentDirectory)
+        writeHelpFile(FFolder->path(), "current");
+    if (besideTheProgram)
+        writeHelpFile(programFolder(), "beside");
+    if (inDataFolder)
+        writeHelpFile(dataFolder(), "installed");
+    BoxRecorder boxes;
+    TDlgHelp help;
+    QCOMPARE(help.Memo1->toPlainText(), shown);
+    QVERIFY(boxes.boxes.isEmpty());
 }
 
 void HelpTest::hugeFileIsCut()

@@ -123,8 +123,8 @@ private slots:
 
     void aboutShowsTheProgram_data();
     void aboutShowsTheProgram();
-    void helpShowsTheCurrentDirectorysFile_data();
-    void helpShowsTheCurrentDirectorysFile();
+    void helpShowsTheFileItFinds_data();
+    void helpShowsTheFileItFinds();
 };
 
 void MenuTest::tickedRoleEntryChangesNothing_data()
@@ -596,18 +596,22 @@ void MenuTest::aboutShowsTheProgram()
     QVERIFY(closedByEnter);
 }
 
-void MenuTest::helpShowsTheCurrentDirectorysFile_data()
+void MenuTest::helpShowsTheFileItFinds_data()
 {
-    QTest::addColumn<bool>("fileThere");
+    QTest::addColumn<bool>("inCurrentDirectory");
+    QTest::addColumn<bool>("besideTheProgram");
     QTest::addColumn<QString>("memo");
-    QTest::newRow("file there") << true << "Chat help\nline two";
-    QTest::newRow("no file") << false << "Memo1";
+    QTest::newRow("current directory first") << true << true << "Chat help\nline two";
+    QTest::newRow("beside the program") << false << true << "beside the program";
+    QTest::newRow("nowhere") << false << false << "Memo1";
 }
 
-void MenuTest::helpShowsTheCurrentDirectorysFile()
+void MenuTest::helpShowsTheFileItFinds()
 {
-    QFETCH(bool, fileThere);
+    QFETCH(bool, inCurrentDirectory);
+    QFETCH(bool, besideTheProgram);
     QFETCH(QString, memo);
+    const bool fileThere = inCurrentDirectory || besideTheProgram;
     QTemporaryDir folder;
     QTemporaryDir current;
     const QString startDirectory = QDir::currentPath();
@@ -617,9 +621,9 @@ void MenuTest::helpShowsTheCurrentDirectorysFile()
         QFile file(path + QStringLiteral("/ChatHelp.txt"));
         return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
     };
-    // Beside the program file is the wrong place.
-    QVERIFY(writeHelp(folder.path(), "beside the program"));
-    if (fileThere)
+    if (besideTheProgram)
+        QVERIFY(writeHelp(folder.path(), "beside the program"));
+    if (inCurrentDirectory)
         QVERIFY(writeHelp(current.path(), "Chat help\r\nline two"));
     BoxRecorder boxes;
     auto w = startChatWindow(ProgramKind::Switchable, folder.path());
