@@ -16,12 +16,7 @@ cmake --build build -j"$(nproc)"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "No display is available, so $program cannot show its window."
-    echo "Starting the chat server Tarquand headless instead (Qt offscreen platform)."
-    echo "Clients connect to one of these addresses on port 1024:"
-    for address in $(hostname -I 2>/dev/null) ; do
-        case "$address" in *:*) ;; *) echo "    $address" ;; esac
-    done
-    echo "Press Ctrl+C to stop the server."
+    echo "Starting the chat server Tarquand headless instead: it writes the lesson here."
     cd build && exec env QT_QPA_PLATFORM=offscreen ./Tarquand
 fi
 cd build && exec "./$program"
