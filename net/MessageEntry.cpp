@@ -86,9 +86,13 @@ void TFoChat::KeepReadAreaBounded()
         kept = kept.next();
     if (!kept.isValid())
         return;
+    // In an edit block the cursor does not lay out the lines it passes (a relayed line can be a
+    // mebibyte long, and its layout many times that).
     QTextCursor cursor(text);
+    cursor.beginEditBlock();
     cursor.setPosition(kept.position(), QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
+    cursor.endEditBlock();
 }
 
 void TFoChat::ReplaceClientList(const QList<QByteArray> &entries)

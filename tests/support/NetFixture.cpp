@@ -52,3 +52,9 @@ QStringList listed(const QListWidget *list)
         items.append(list->item(i)->text());
     return items;
 }
+
+QByteArray relayedBytes(const QByteArray &stream, const QByteArray &head)
+{
+    QByteArray bytes = stream;
+    return bytes.replace(head, QByteArray());
+}

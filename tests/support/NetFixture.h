@@ -22,6 +22,9 @@ void connectThroughDialog(TFoChat &window, const QString &address);
 std::unique_ptr<RawClient> connectRawClient(const QByteArray &localAddress, quint16 localPort = 0);
 // Reads exactly as many bytes as expected holds, waiting a bounded time.
 QByteArray readLike(RawClient &client, const QByteArray &expected);
+// What a client read of the relay lines of one sender, with every relay line's head (letter,
+// blank, endpoint text, colon, blank) taken out: the sender's bytes as they were sent.
+QByteArray relayedBytes(const QByteArray &stream, const QByteArray &head);
 // The items of a list box.
 QStringList listed(const QListWidget *list);
 // Lets the event loop run a while; for checking that something does not happen.

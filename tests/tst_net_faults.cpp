@@ -1,0 +1,195 @@
+// A class attacking the server window, bounded in count and time: thousands of connects and
+// closes, a client that streams without pause, one huge message. Nothing is lost for the
+// well-behaved clients, and the server's descriptors and memory come back.
+
+#include "support/NetFixture.h"
+#include "support/ProcessFigures.h"
+#include "support/WindowTest.h"
+
+#include "platform/ServerSocket.h"
+
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QTest>
+
+namespace {
+const QByteArray Off = "#EchoOfOf";
+constexpr qint64 MiB = 1024 * 1024;
+
+// A payload whose order can be checked in any cut: numbers, each ended by ";".
+QByteArray numbered(int &next, qsizetype size)
+{
+    QByteArray payload;
+    while (payload.size() < size)
+        payload += QByteArray::number(next++) + ';';
+    return payload;
+}
+
+// Follows what one client reads of a sender's numbered payload, its relay lines' heads taken
+// out, without keeping it: every number must come once, in order.
+class RelayFollower
+{
+public:
+    explicit RelayFollower(QByteArray head) : FHead(std::move(head)) {}
+
+    // False as soon as a byte is out of place.
+    bool feed(const QByteArray &bytes)
+    {
+        FPending += bytes;
+        qsizetype at = 0;
+        while (FIntact && at < FPending.size()) {
+            const char c = FPending[at];
+            if (c == FHead[0]) {
+                if (FPending.size() - at < FHead.size())
+                    break;
+                FIntact = FPending.mid(at, FHead.size()) == FHead;
+                at += FHead.size();
+            } else if (c == ';') {
+                FIntact = FDigits.toInt() == FNext++;
+                FDigits.clear();
+                ++at;
+            } else {
+                FDigits += c;
+                FIntact = FDigits.size() < 12 && c >= '0' && c <= '9';
+                ++at;
+            }
+        }
+        FPending.remove(0, at);
+        return FIntact;
+    }
+    // The next number expected: all before it have come.
+    int next() const { return FNext; }
+
+private:
+    QByteArray FHead;
+    QByteArray FPending;
+    QByteArray FDigits;
+    int FNext = 0;
+    bool FIntact = true;
+};
+} // namespace
+
+class FaultTest : public WindowTest
+{
+    Q_OBJECT
+
+public:
+    FaultTest() : WindowTest(ProgramKind::ServerOnly, QStringLiteral("Tarquand")) {}
+
+private slots:
+    void connectCloseCyclesLeaveNothingBehind();
+    void streamAndHugeMessageReachEveryoneWhole();
+
+protected:
+    void prepare() override;
+};
+
+void FaultTest::prepare()
+{
+    QTRY_VERIFY(window()->ServSock->active());
+}
+
+void FaultTest::connectCloseCyclesLeaveNothingBehind()
+{
+    // Warm up: the first connects allocate what stays for the whole run.
+    for (int i = 0; i < 50; ++i)
+        connectRawClient("127.0.3.1");
+    QTRY_COMPARE(window()->ServSock->connectionCount(), 0);
+    const int descriptorsBefore = openDescriptors();
+    const qint64 residentBefore = residentBytes();
+
+    constexpr int Cycles = 10000;
+    QElapsedTimer clock;
+    clock.start();
+    int cycles = 0;
+    for (; cycles < Cycles && clock.elapsed() < 240000; ++cycles) {
+        auto client = connectRawClient("127.0.3." + QByteArray::number(1 + cycles % 200));
+        QVERIFY(client);
+        switch (cycles % 3) {
+        case 0: // orderly, after the greeting
+            QCOMPARE(client->read(Off.size()), Off);
+            client->finish();
+            break;
+        case 1: // at once
+            client->close();
+            break;
+        case 2: // with a reset
+            client->reset();
+            break;
+        }
+        if (cycles % 100 == 99)
+            QCoreApplication::processEvents();
+    }
+    QCOMPARE(cycles, Cycles);
+    // Reset entries stay listed until a send to them fails: one more client's list does that.
+    auto last = connectRawClient("127.0.3.250");
+    QVERIFY(last);
+    QTRY_VERIFY_WITH_TIMEOUT(window()->ServSock->connectionCount() == 1, 20000);
+    QVERIFY(last->finish());
+    QTRY_VERIFY_WITH_TIMEOUT(window()->ServSock->connectionCount() == 0, 20000);
+    settle(200);
+
+    QCOMPARE(openDescriptors(), descriptorsBefore);
+    const qint64 grown = residentBytes() - residentBefore;
+    QVERIFY2(grown < 64 * MiB,
+             qPrintable(QStringLiteral("resident memory grew by %1 MiB").arg(grown / MiB)));
+    // One box at most for each error while none is open: they answered themselves here.
+    QVERIFY(window()->LiBxClie->count() == 0);
+}
+
+void FaultTest::streamAndHugeMessageReachEveryoneWhole()
+{
+    auto streamer = connectRawClient("127.0.0.2");
+    auto a = connectRawClient("127.0.0.3");
+    auto b = connectRawClient("127.0.0.4");
+    QVERIFY(streamer && a && b);
+    QTRY_COMPARE(window()->LiBxClie->count(), 3);
+    readLike(*a, Off + "#CommList127.000.000.002,127.000.000.003" +
+                     "#CommList127.000.000.002,127.000.000.003,127.000.000.004");
+    readLike(*b, Off + "#CommList127.000.000.002,127.000.000.003,127.000.000.004");
+    const qint64 residentBefore = residentBytes();
+
+    RelayFollower toA("C 127.000.000.002: ");
+    RelayFollower toB("C 127.000.000.002: ");
+    bool intact = true;
+    auto drain = [&] {
+        streamer->readAvailable();
+        intact = toA.feed(a->readAvailable()) && toB.feed(b->readAvailable()) && intact;
+    };
+    // The clients read while the streamer writes, as real ones do; a stream has no message
+    // boundaries, so the 10 MB message goes out in the same slices.
+    int next = 0;
+    qint64 sent = 0;
+    auto stream = [&](const QByteArray &bytes) {
+        for (qsizetype at = 0; at < bytes.size(); at += 64 * 1024) {
+            if (!streamer->send(bytes.mid(at, 64 * 1024)))
+                return false;
+            drain();
+        }
+        sent += bytes.size();
+        return true;
+    };
+    // Ten seconds without pause, then one message of 10 MB.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000)
+        QVERIFY(stream(numbered(next, 64 * 1024)));
+    QVERIFY(stream(numbered(next, 10 * 1000 * 1000)));
+
+    QElapsedTimer waited;
+    waited.start();
+    while (intact && (toA.next() < next || toB.next() < next) && waited.elapsed() < 60000) {
+        drain();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    QVERIFY2(intact, "a client read bytes out of order");
+    QCOMPARE(toA.next(), next);
+    QCOMPARE(toB.next(), next);
+    const qint64 grown = residentBytes() - residentBefore;
+    qInfo("streamed %lld MiB; resident memory grew by %lld MiB", sent / MiB, grown / MiB);
+    QVERIFY2(grown < 256 * MiB,
+             qPrintable(QStringLiteral("resident memory grew by %1 MiB").arg(grown / MiB)));
+}
+
+QTEST_MAIN(FaultTest)
+#include "tst_net_faults.moc"
