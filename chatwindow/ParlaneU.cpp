@@ -11,6 +11,7 @@
 #include "platform/PostedMessage.h"
 #include "platform/ServerSocket.h"
 #include "platform/SpeedButton.h"
+#include "platform/WindowFrame.h"
 #include "res/ChatAni.h"
 
 #include <QApplication>
@@ -20,7 +21,6 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QWindow>
 
 namespace {
 constexpr QPoint DesignedPosition(423, 313);
@@ -29,6 +29,9 @@ constexpr QSize SmallestSize(450, 300);
 constexpr int ServerPort = 1024;
 constexpr int DesignedTimerInterval = 125;
 constexpr int StatusPanelWidth = 130;
+// Held with Enter in the write area, they would keep the memo from breaking the line.
+constexpr Qt::KeyboardModifiers LineBreakModifiers =
+    Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 
 QFont labelFont()
 {
@@ -59,12 +62,13 @@ TFoChat::TFoChat(QWidget *parent) : QMainWindow(parent)
     createControls();
     createMenu();
     createSockets();
-    // The platform window exists from now on, so the frame around the window is known and
-    // the sizes kept per role can be outer sizes.
+    // Where the platform knows the frame at once, the outer position and sizes hold from the
+    // start; elsewhere they are applied again once the window manager has framed the window.
     winId();
-    setMinimumSize(SmallestSize - frameExtent());
-    move(DesignedPosition);
-    setOuterSize(DesignedSize);
+    FFrame = new WindowFrame(this);
+    FFrame->setSmallestOuterSize(SmallestSize);
+    FFrame->setOuterPosition(DesignedPosition);
+    FFrame->setOuterSize(DesignedSize);
     runHandler([this] { FormCreate(this); });
 }
 
@@ -183,7 +187,11 @@ void TFoChat::createControls()
     PaReadIn->addAligned(LaRead, Align::Top);
     PaReadIn->addAligned(MoRead, Align::Client);
 
+    // Tab moves between the tab stops, address box and write area: a chat line typed by
+    // hand holds no tab character. The first tab stop has the focus at start.
+    MoWrit->setTabChangesFocus(true);
     setTabOrder(CoBxIPs, MoWrit);
+    CoBxIPs->setFocus();
     LaWritIn->hide();
     LaReadIn->hide();
 
@@ -299,22 +307,6 @@ int TFoChat::connectionCount() const
     return ServSock->connectionCount();
 }
 
-QSize TFoChat::frameExtent() const
-{
-    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    return QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
-}
-
-QSize TFoChat::outerSize() const
-{
-    return size() + frameExtent();
-}
-
-void TFoChat::setOuterSize(QSize size)
-{
-    resize(size.expandedTo(SmallestSize) - frameExtent());
-}
-
 void TFoChat::clientAreaResized()
 {
     if (FArranging)
@@ -343,13 +335,22 @@ void TFoChat::customEvent(QEvent *event)
 
 bool TFoChat::eventFilter(QObject *watched, QEvent *event)
 {
-    // The write area's key-down handler sees the key before the memo inserts anything, and
-    // never consumes it.
     if (watched == ClientArea && event->type() == QEvent::Resize)
         clientAreaResized();
     if (watched == MoWrit && event->type() == QEvent::KeyPress) {
+        // The write area's key-down handler sees the key before the memo inserts anything.
         auto *key = static_cast<QKeyEvent *>(event);
-        runHandler([this, key] { MoWritKeyDown(key->key(), key->modifiers()); });
+        const int code = key->key();
+        const Qt::KeyboardModifiers shift = key->modifiers();
+        runHandler([this, code, shift] { MoWritKeyDown(code, shift); });
+        // Enter breaks the line whatever modifier is held, as a plain Enter does; the memo
+        // itself would insert nothing for Ctrl+Enter, gluing the next line to this one.
+        const bool enter = code == Qt::Key_Return || code == Qt::Key_Enter;
+        if (enter && shift.testAnyFlags(LineBreakModifiers)) {
+            MoWrit->insertPlainText(QStringLiteral("\n"));
+            MoWrit->ensureCursorVisible();
+            return true;
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -24,6 +24,7 @@ class ServerSocket;
 class SocketConnection;
 class SocketEndpoints;
 class SpeedButton;
+class WindowFrame;
 enum class SocketErrorEvent;
 
 // The chat's main window: every control, both sockets, the timer and all chat state.
@@ -202,11 +203,6 @@ private:
     void HandleClientMessage(QByteArray message);
     QPoint messageBoxPlace() const;
     void FormDestroy(QObject *sender);
-    // How much wider and higher the frame makes the window than its inside.
-    QSize frameExtent() const;
-    // Outer size of the window, the frame included.
-    QSize outerSize() const;
-    void setOuterSize(QSize size);
 
     ProgramKind FProgramKind = ProgramKind::ClientOnly;
     quint8 FServerMode = ClientRole;
@@ -219,6 +215,8 @@ private:
     bool FDestroyed = false;
     QSize FHandledSize;
     bool FArranging = false;
+    // The window's outer size, the frame included, as the sizes kept per role are.
+    WindowFrame *FFrame = nullptr;
 };
 
 // The rectangle inside a panel's client area that leaves the four insets free.

@@ -3,6 +3,8 @@
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build ccache qt6-base-dev libgl-dev fonts-liberation fontconfig)
+# The real-display test: Qt's X11 platform plugin, a virtual X server and a window manager.
+packages+=(qt6-qpa-plugins xvfb openbox)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
