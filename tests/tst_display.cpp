@@ -92,7 +92,7 @@ struct ClosesAtEnd
 // frame included, as stored for the role.
 #define CHECK_WINDOW(window)                                                                       \
     do {                                                                                           \
-        QCOMPARE(misplacedControls(window), QStringList());                                        \
+        VERIFY_CONTROLS_INSIDE(window);                                                            \
         QTRY_COMPARE((window).frameGeometry().size(), storedSize(window));                         \
     } while (false)
 
@@ -463,7 +463,7 @@ void DisplayTest::badInputKeepsTheWindowUsable()
     QTRY_VERIFY(w->frameGeometry().width() >= 450 && w->frameGeometry().height() >= 300);
     QVERIFY(w->frameGeometry().width() <= available.width());
     QVERIFY(w->frameGeometry().height() <= available.height());
-    QCOMPARE(misplacedControls(*w), QStringList());
+    VERIFY_CONTROLS_INSIDE(*w);
     if (dragTo.isValid()) {
         w->resize(dragTo - frameExtent(w.get()));
         QTRY_COMPARE(w->frameGeometry().size(), dragTo.expandedTo(QSize(450, 300)));
@@ -472,7 +472,7 @@ void DisplayTest::badInputKeepsTheWindowUsable()
     // Still responsive: a command runs and lays out at once.
     clickMenu(w->MeViPort);
     QVERIFY(w->MeViPort->isChecked());
-    QCOMPARE(misplacedControls(*w), QStringList());
+    VERIFY_CONTROLS_INSIDE(*w);
 }
 
 int main(int argc, char **argv)

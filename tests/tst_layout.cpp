@@ -157,7 +157,7 @@ void LayoutTest::controlsStayBelowTheMenuBar()
     auto w = startChatWindow(ProgramKind::Switchable, folder.path());
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    QCOMPARE(misplacedControls(*w), QStringList());
+    VERIFY_CONTROLS_INSIDE(*w);
     const QSize frame = w->frameGeometry().size() - w->size();
     if (action == QLatin1String("show ports")) {
         w->MeViPortClick(nullptr);
@@ -172,7 +172,7 @@ void LayoutTest::controlsStayBelowTheMenuBar()
         w->resize((action == QLatin1String("smallest window") ? QSize(450, 300) : QSize(900, 700)) -
                   frame);
     }
-    QCOMPARE(misplacedControls(*w), QStringList());
+    VERIFY_CONTROLS_INSIDE(*w);
     // The client area runs from the menu bar down to the window's bottom edge.
     QCOMPARE(w->ClientArea->geometry().top(), w->menuBar()->geometry().bottom() + 1);
     QCOMPARE(w->ClientArea->geometry().bottom(), w->height() - 1);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QStringList>
+#include <QTest>
 
 class TFoChat;
 
@@ -10,3 +11,10 @@ class TFoChat;
 // lie inside. A control that its panels hide entirely (an empty panel's contents) is not
 // looked at. The window must be shown.
 QStringList misplacedControls(const TFoChat &window);
+
+// Fails the running test function, naming what lies outside, unless every control is inside.
+#define VERIFY_CONTROLS_INSIDE(window)                                                             \
+    do {                                                                                           \
+        const QStringList misplaced = misplacedControls(window);                                   \
+        QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced.join(QStringLiteral("; "))));           \
+    } while (false)

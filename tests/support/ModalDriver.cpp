@@ -9,11 +9,13 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 
 namespace ModalDriver {
 
 namespace {
 constexpr int PollInterval = 10;
+constexpr int ActivationWaitMs = 1000;
 
 QWidget *focusTarget(QWidget *window)
 {
@@ -28,9 +30,16 @@ void whenModal(std::function<void(QWidget *)> action, int timeoutMs)
     auto *poll = new QTimer(qApp);
     QElapsedTimer waited;
     waited.start();
+    auto seen = std::make_shared<QElapsedTimer>();
     QObject::connect(poll, &QTimer::timeout, poll, [=] {
         QWidget *modal = QApplication::activeModalWidget();
-        const bool found = modal && modal != before && modal->isVisible();
+        bool found = modal && modal != before && modal->isVisible();
+        // A person types into the dialog once it is the active window; one that does not get
+        // there is acted on all the same, a moment later.
+        if (found && !seen->isValid())
+            seen->start();
+        if (found && !modal->isActiveWindow() && !seen->hasExpired(ActivationWaitMs))
+            found = false;
         if (!found && !waited.hasExpired(timeoutMs))
             return;
         poll->stop();
