@@ -96,7 +96,7 @@ void TFoChat::ArrangePanels()
 
 void TFoChat::FormResize(QObject *)
 {
-    FHandledSize = size();
+    FHandledSize = FFrame->outerSize();
     if (FReady) {
         const QSize outer = FFrame->outerSize();
         RoleSettings().WindowWidth[FServerMode] = outer.width();

@@ -312,8 +312,9 @@ void TFoChat::clientAreaResized()
     if (FArranging)
         return;
     // A window size already handled needs no second record: the client area also changes
-    // when the window is first shown or the menu bar takes another height.
-    if (size() != FHandledSize)
+    // when the window is first shown, when the menu bar takes another height, and when the
+    // window manager's frame becomes known, which leaves the outer size as it was.
+    if (FFrame->outerSize() != FHandledSize)
         runHandler([this] { FormResize(this); });
     else
         runHandler([this] { ArrangePanels(); });

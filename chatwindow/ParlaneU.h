@@ -213,6 +213,7 @@ private:
     QString FIniFileName;
     int FAniFrame = 0;
     bool FDestroyed = false;
+    // The outer size that the last FormResize saw.
     QSize FHandledSize;
     bool FArranging = false;
     // The window's outer size, the frame included, as the sizes kept per role are.

@@ -441,29 +441,35 @@ void DisplayTest::connectAndPageMode()
 void DisplayTest::badInputKeepsTheWindowUsable_data()
 {
     QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QSize>("stored");
     QTest::addColumn<QSize>("dragTo");
     QTest::newRow("stored 1 x 1") << QByteArray("[Client]\r\nWindowWidth=1\r\nWindowHeight=1\r\n")
-                                  << QSize();
+                                  << QSize(1, 1) << QSize();
     QTest::newRow("stored 100000 x 100000")
-        << QByteArray("[Client]\r\nWindowWidth=100000\r\nWindowHeight=100000\r\n") << QSize();
-    QTest::newRow("border 100000") << QByteArray("[Client]\r\nBorderWidth=100000\r\n") << QSize();
-    QTest::newRow("dragged to 450 x 300") << QByteArray() << QSize(450, 300);
-    QTest::newRow("dragged below 450 x 300") << QByteArray() << QSize(200, 100);
+        << QByteArray("[Client]\r\nWindowWidth=100000\r\nWindowHeight=100000\r\n")
+        << QSize(100000, 100000) << QSize();
+    QTest::newRow("border 100000")
+        << QByteArray("[Client]\r\nBorderWidth=100000\r\n") << QSize(600, 450) << QSize();
+    QTest::newRow("dragged to 450 x 300") << QByteArray() << QSize(600, 450) << QSize(450, 300);
+    QTest::newRow("dragged below 450 x 300") << QByteArray() << QSize(600, 450) << QSize(200, 100);
 }
 
 void DisplayTest::badInputKeepsTheWindowUsable()
 {
     QFETCH(QByteArray, settings);
+    QFETCH(QSize, stored);
     QFETCH(QSize, dragTo);
     QTemporaryDir folder;
     writeSettings(folder.path(), settings);
     auto w = startChatWindow(ProgramKind::ClientOnly, folder.path());
     QVERIFY(showFramed(w.get()));
+    // Never smaller than the smallest size, never larger than the screen's free area.
     const QSize available = w->screen()->availableGeometry().size();
-    QTRY_VERIFY(w->frameGeometry().width() >= 450 && w->frameGeometry().height() >= 300);
-    QVERIFY(w->frameGeometry().width() <= available.width());
-    QVERIFY(w->frameGeometry().height() <= available.height());
+    QTRY_COMPARE(w->frameGeometry().size(), stored.boundedTo(available).expandedTo({450, 300}));
     VERIFY_CONTROLS_INSIDE(*w);
+    // Opening the window, also once its frame is known, records nothing: the stored size is
+    // kept as it was read.
+    QCOMPARE(storedSize(*w), stored);
     if (dragTo.isValid()) {
         w->resize(dragTo - frameExtent(w.get()));
         QTRY_COMPARE(w->frameGeometry().size(), dragTo.expandedTo(QSize(450, 300)));
