@@ -96,9 +96,9 @@ void TFoChat::ArrangePanels()
 
 void TFoChat::FormResize(QObject *)
 {
-    FHandledSize = FFrame->outerSize();
+    const QSize outer = FFrame->outerSize();
+    FHandledSize = outer;
     if (FReady) {
-        const QSize outer = FFrame->outerSize();
         RoleSettings().WindowWidth[FServerMode] = outer.width();
         RoleSettings().WindowHeight[FServerMode] = outer.height();
     }

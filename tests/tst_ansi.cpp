@@ -1,5 +1,4 @@
-// Windows-1252 text: every byte survives the way to text and back; what the code page cannot
-// hold is written as "?".
+// Windows-1252 text: every byte comes back from text; what the code page lacks becomes "?".
 #include "platform/Ansi.h"
 
 #include <QTest>

@@ -1,6 +1,8 @@
-// The windows on a real X display with a window manager (Xvfb and openbox): the client area
-// below the menu bar after every action that lays out, outer sizes stored, restored and kept,
-// usable dialogs. scripts/test.sh starts the display and hands it over in CHAT_TEST_DISPLAY.
+// The windows on a real X display with a window manager: client area, outer sizes, dialogs.
+
+// What only a window manager's frame shows (Xvfb with openbox): the client area below the
+// menu bar after every action that lays out, outer sizes stored, restored and kept, usable
+// dialogs. scripts/test.sh starts the display and names it in CHAT_TEST_DISPLAY.
 
 #include "support/ChatWindowFixture.h"
 #include "support/LayoutChecks.h"
