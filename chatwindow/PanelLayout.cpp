@@ -3,6 +3,7 @@
 #include "platform/Panel.h"
 #include "platform/PanelStatusBar.h"
 #include "platform/SpeedButton.h"
+#include "platform/WindowFrame.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -19,6 +20,17 @@ constexpr QMargins BorderMargins(8, 8, 8, 8);
 constexpr int LargestLaidOutBorder = 100000;
 // As long as the widest client-list entry without and with port.
 const char *const WidthTemplates[2] = {"255.255.255.255", "255.255.255.255:00000"};
+
+// A rectangle that a border far wider than the window inverts shows as an empty panel at the
+// nearest place inside its parent, so no control ever stands outside the client area.
+void setBounds(QWidget *panel, const QRect &bounds)
+{
+    const QSize room = panel->parentWidget()->size();
+    const int left = qBound(0, bounds.left(), room.width());
+    const int top = qBound(0, bounds.top(), room.height());
+    panel->setGeometry(left, top, qBound(0, bounds.width(), room.width() - left),
+                       qBound(0, bounds.height(), room.height() - top));
+}
 } // namespace
 
 QRect InnerRect(const QWidget *panel, const QMargins &insets)
@@ -48,10 +60,13 @@ void TFoChat::ArrangePanels()
     const int tw = QFontMetrics(ClientArea->font()).horizontalAdvance(widthTemplate);
     const int sb = MoWrit->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, MoWrit);
     // The window places its menu bar and client area later, from its queue; the steps below
-    // need them in place now.
+    // need them in place now. The window's own layout places them, so the client area
+    // always starts below the menu bar.
     const QScopedValueRollback arranging(FArranging, true);
-    if (layout())
-        layout()->setGeometry(rect());
+    if (QLayout *windowLayout = layout()) {
+        windowLayout->invalidate();
+        windowLayout->activate();
+    }
     ClientArea->realign();
     const int clientHeight = ClientArea->height();
 
@@ -65,15 +80,15 @@ void TFoChat::ArrangePanels()
     SpBuListen->move(8, SpBuListen->y());
     LaTitl->move(44, LaTitl->y());
 
-    PaClieOu->setGeometry(InnerRect(PaMittLi, QMargins(b, b, h, h)));
-    PaClieIn->setGeometry(InnerRect(PaClieOu, BorderMargins));
-    PaWritOu->setGeometry(InnerRect(PaMittRe, QMargins(g, b, b, h)));
-    PaWritIn->setGeometry(InnerRect(PaWritOu, BorderMargins));
-    PaReadOu->setGeometry(InnerRect(PaUntn, QMargins(b, g, b, b)));
+    setBounds(PaClieOu, InnerRect(PaMittLi, QMargins(b, b, h, h)));
+    setBounds(PaClieIn, InnerRect(PaClieOu, BorderMargins));
+    setBounds(PaWritOu, InnerRect(PaMittRe, QMargins(g, b, b, h)));
+    setBounds(PaWritIn, InnerRect(PaWritOu, BorderMargins));
+    setBounds(PaReadOu, InnerRect(PaUntn, QMargins(b, g, b, b)));
     QRect read = InnerRect(PaReadOu, BorderMargins);
     if (FPageActive)
         read.setLeft(read.left() + PaMittLi->width());
-    PaReadIn->setGeometry(read);
+    setBounds(PaReadIn, read);
 
     CenterLabel(PaWritOu, LaWritIn);
     CenterLabel(PaReadOu, LaReadIn);
@@ -81,10 +96,11 @@ void TFoChat::ArrangePanels()
 
 void TFoChat::FormResize(QObject *)
 {
-    FHandledSize = size();
+    const QSize outer = FFrame->outerSize();
+    FHandledSize = outer;
     if (FReady) {
-        RoleSettings().WindowWidth[FServerMode] = outerSize().width();
-        RoleSettings().WindowHeight[FServerMode] = outerSize().height();
+        RoleSettings().WindowWidth[FServerMode] = outer.width();
+        RoleSettings().WindowHeight[FServerMode] = outer.height();
     }
     ArrangePanels();
 }

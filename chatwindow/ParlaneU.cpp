@@ -12,6 +12,7 @@
 #include "platform/PostedMessage.h"
 #include "platform/ServerSocket.h"
 #include "platform/SpeedButton.h"
+#include "platform/WindowFrame.h"
 #include "res/ChatAni.h"
 #include "settings/SettingsLocation.h"
 
@@ -22,7 +23,6 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QWindow>
 
 namespace {
 constexpr QPoint DesignedPosition(423, 313);
@@ -30,6 +30,9 @@ constexpr QSize DesignedSize(523, 431);
 constexpr QSize SmallestSize(450, 300);
 constexpr int DesignedTimerInterval = 125;
 constexpr int StatusPanelWidth = 130;
+// Held with Enter in the write area, they would keep the memo from breaking the line.
+constexpr Qt::KeyboardModifiers LineBreakModifiers =
+    Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 
 QFont labelFont()
 {
@@ -60,12 +63,13 @@ TFoChat::TFoChat(QWidget *parent) : QMainWindow(parent)
     createControls();
     createMenu();
     createSockets();
-    // The platform window exists from now on, so the frame around the window is known and
-    // the sizes kept per role can be outer sizes.
+    // Where the platform knows the frame at once, the outer position and sizes hold from the
+    // start; elsewhere they are applied again once the window manager has framed the window.
     winId();
-    setMinimumSize(SmallestSize - frameExtent());
-    move(DesignedPosition);
-    setOuterSize(DesignedSize);
+    FFrame = new WindowFrame(this);
+    FFrame->setSmallestOuterSize(SmallestSize);
+    FFrame->setOuterPosition(DesignedPosition);
+    FFrame->setOuterSize(DesignedSize);
     runHandler([this] { FormCreate(this); });
 }
 
@@ -184,7 +188,11 @@ void TFoChat::createControls()
     PaReadIn->addAligned(LaRead, Align::Top);
     PaReadIn->addAligned(MoRead, Align::Client);
 
+    // Tab moves between the tab stops, address box and write area: a chat line typed by
+    // hand holds no tab character. The first tab stop has the focus at start.
+    MoWrit->setTabChangesFocus(true);
     setTabOrder(CoBxIPs, MoWrit);
+    CoBxIPs->setFocus();
     LaWritIn->hide();
     LaReadIn->hide();
     // The layout runs on the client area's resizes only once every control exists.
@@ -301,29 +309,14 @@ int TFoChat::connectionCount() const
     return ServSock->connectionCount();
 }
 
-QSize TFoChat::frameExtent() const
-{
-    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    return QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
-}
-
-QSize TFoChat::outerSize() const
-{
-    return size() + frameExtent();
-}
-
-void TFoChat::setOuterSize(QSize size)
-{
-    resize(size.expandedTo(SmallestSize) - frameExtent());
-}
-
 void TFoChat::clientAreaResized()
 {
     if (FArranging)
         return;
     // A window size already handled needs no second record: the client area also changes
-    // when the window is first shown or the menu bar takes another height.
-    if (size() != FHandledSize)
+    // when the window is first shown, when the menu bar takes another height, and when the
+    // window manager's frame becomes known, which leaves the outer size as it was.
+    if (FFrame->outerSize() != FHandledSize)
         runHandler([this] { FormResize(this); });
     else
         runHandler([this] { ArrangePanels(); });
@@ -345,13 +338,22 @@ void TFoChat::customEvent(QEvent *event)
 
 bool TFoChat::eventFilter(QObject *watched, QEvent *event)
 {
-    // The write area's key-down handler sees the key before the memo inserts anything, and
-    // never consumes it.
     if (watched == ClientArea && event->type() == QEvent::Resize)
         clientAreaResized();
     if (watched == MoWrit && event->type() == QEvent::KeyPress) {
+        // The write area's key-down handler sees the key before the memo inserts anything.
         auto *key = static_cast<QKeyEvent *>(event);
-        runHandler([this, key] { MoWritKeyDown(key->key(), key->modifiers()); });
+        const int code = key->key();
+        const Qt::KeyboardModifiers shift = key->modifiers();
+        runHandler([this, code, shift] { MoWritKeyDown(code, shift); });
+        // Enter breaks the line whatever modifier is held, as a plain Enter does; the memo
+        // itself would insert nothing for Ctrl+Enter, gluing the next line to this one.
+        const bool enter = code == Qt::Key_Return || code == Qt::Key_Enter;
+        if (enter && shift.testAnyFlags(LineBreakModifiers)) {
+            MoWrit->insertPlainText(QStringLiteral("\n"));
+            MoWrit->ensureCursorVisible();
+            return true;
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }

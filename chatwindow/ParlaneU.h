@@ -24,6 +24,7 @@ class ServerSocket;
 class SocketConnection;
 class SocketEndpoints;
 class SpeedButton;
+class WindowFrame;
 enum class SocketErrorEvent;
 
 // The chat's main window: every control, both sockets, the timer and all chat state.
@@ -213,11 +214,6 @@ private:
     bool showPorts() const;
     QPoint messageBoxPlace() const;
     void FormDestroy(QObject *sender);
-    // How much wider and higher the frame makes the window than its inside.
-    QSize frameExtent() const;
-    // Outer size of the window, the frame included.
-    QSize outerSize() const;
-    void setOuterSize(QSize size);
 
     ProgramKind FProgramKind = ProgramKind::ClientOnly;
     quint8 FServerMode = ClientRole;
@@ -228,12 +224,15 @@ private:
     QString FIniFileName;
     int FAniFrame = 0;
     bool FDestroyed = false;
+    // The outer size that the last FormResize saw.
     QSize FHandledSize;
     bool FArranging = false;
     bool FRefreshPosted = false;
     // A box for a client connection's error is open; errors since are only counted.
     bool FErrorBoxOpen = false;
     int FErrorsSinceBox = 0;
+    // The window's outer size, the frame included, as the sizes kept per role are.
+    WindowFrame *FFrame = nullptr;
 };
 
 // The rectangle inside a panel's client area that leaves the four insets free.

@@ -9,6 +9,7 @@
 #include "platform/PanelStatusBar.h"
 #include "platform/ServerSocket.h"
 #include "platform/SpeedButton.h"
+#include "platform/WindowFrame.h"
 
 #include <QLabel>
 
@@ -29,7 +30,7 @@ void TFoChat::SetServerMode(bool server)
     const int r = server ? ServerRole : ClientRole;
     FServerMode = r;
     SetBorderColor(RoleSettings().BorderColor[r]);
-    setOuterSize(QSize(RoleSettings().WindowWidth[r], RoleSettings().WindowHeight[r]));
+    FFrame->setOuterSize(QSize(RoleSettings().WindowWidth[r], RoleSettings().WindowHeight[r]));
     FormResize(this);
     SpBuConnect->setVisible(!server);
     SpBuListen->setVisible(server);

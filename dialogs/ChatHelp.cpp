@@ -7,6 +7,7 @@
 #include "platform/Fonts.h"
 #include "platform/HandlerGuard.h"
 #include "platform/Panel.h"
+#include "platform/WindowFrame.h"
 
 #include <QFile>
 #include <QPlainTextEdit>
@@ -16,8 +17,11 @@
 namespace {
 // A help text is a few pages; a file beyond this is shown up to this size.
 constexpr qint64 MaxHelpBytes = 1024 * 1024;
-// The strip at the bottom where the buttons stand.
+// The strip at the bottom where the buttons stand, and their place in it.
 constexpr int ButtonStripHeight = 40;
+constexpr int ButtonTopInStrip = 8;
+// The window's size at opening, its frame included.
+constexpr QSize OpeningSize(520, 298);
 } // namespace
 
 QString helpTextFromBytes(const QByteArray &bytes)
@@ -37,6 +41,8 @@ TDlgHelp::TDlgHelp(QWidget *owner) : ModalForm(owner)
     Panel1 = new Panel(this);
     Panel1->setBevel(Panel::Bevel::Raised);
     Memo1 = new QPlainTextEdit(Panel1);
+    // White like every text box, not the panel's button face.
+    setWidgetColor(Memo1, palette().color(QPalette::Base));
     Memo1->setReadOnly(true);
     Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -52,7 +58,7 @@ TDlgHelp::TDlgHelp(QWidget *owner) : ModalForm(owner)
     setModalResult(CancelBtn, ModalCancel);
     OKBtn->setFocus();
 
-    resize(520, 298);
+    frame()->setOuterSize(OpeningSize);
     FormResize();
     runHandler([this] { FormCreate(); });
 }
@@ -71,6 +77,10 @@ void TDlgHelp::FormCreate()
 void TDlgHelp::FormResize()
 {
     Panel1->setGeometry(0, 0, width(), std::max(0, height() - ButtonStripHeight));
+    // The buttons keep their places across and stand in the strip however tall the window is.
+    const int buttonTop = height() - ButtonStripHeight + ButtonTopInStrip;
+    OKBtn->move(OKBtn->x(), buttonTop);
+    CancelBtn->move(CancelBtn->x(), buttonTop);
 }
 
 void TDlgHelp::resizeEvent(QResizeEvent *event)

@@ -2,10 +2,12 @@
 #include "platform/MessageBoxes.h"
 #include "platform/AppTitle.h"
 #include "platform/ConsoleLog.h"
+#include "platform/DialogWindow.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <cstdio>
 #include <optional>
@@ -40,14 +42,17 @@ bool answeredAtOnce(BoxKind kind, const QString &text)
     return true;
 }
 
-void runBox(QMessageBox &box)
+// The program's box: one plain OK button, the application title, a fixed dialog's title bar.
+void prepareBox(QMessageBox &box)
 {
     // Texts such as a file path are shown as they are, never read as markup.
     box.setTextFormat(Qt::PlainText);
     box.setWindowTitle(applicationTitle());
-    box.setStandardButtons(QMessageBox::Ok);
-    box.setDefaultButton(QMessageBox::Ok);
-    box.exec();
+    setFixedDialogHints(&box);
+    keepFromMinimising(&box);
+    // A plain button: the style gives its standard OK button an icon.
+    QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
 }
 
 // A full stop is added when the last character sorts after ".".
@@ -89,7 +94,8 @@ void showErrorBox(const QString &message)
         return;
     QMessageBox box(QMessageBox::Critical, QString(), text, QMessageBox::NoButton,
                     QApplication::activeWindow());
-    runBox(box);
+    prepareBox(box);
+    box.exec();
 }
 
 void showMessageBoxAt(const QString &text, QPoint topLeft)
@@ -98,6 +104,7 @@ void showMessageBoxAt(const QString &text, QPoint topLeft)
         return;
     QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::NoButton,
                     QApplication::activeWindow());
+    prepareBox(box);
     box.adjustSize();
     QRect screen = QGuiApplication::primaryScreen()->geometry();
     QPoint place = topLeft;
@@ -106,7 +113,7 @@ void showMessageBoxAt(const QString &text, QPoint topLeft)
     if (place.y() < 0)
         place.setY(screen.center().y() - box.height() / 2);
     box.move(place);
-    runBox(box);
+    box.exec();
 }
 
 void showMessageBoxCentred(const QString &text, QWidget *window)
@@ -114,5 +121,6 @@ void showMessageBoxCentred(const QString &text, QWidget *window)
     if (answeredAtOnce(BoxKind::Message, text))
         return;
     QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::NoButton, window);
-    runBox(box);
+    prepareBox(box);
+    box.exec();
 }

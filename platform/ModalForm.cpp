@@ -1,5 +1,7 @@
 // A modal form with the dialog keys, modal results and placement of the program's dialogs.
 #include "platform/ModalForm.h"
+#include "platform/DialogWindow.h"
+#include "platform/WindowFrame.h"
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -27,6 +29,14 @@ ModalForm::ModalForm(QWidget *owner) : QDialog(owner)
     background.setColor(QPalette::Window, background.color(QPalette::Button));
     setPalette(background);
     setAutoFillBackground(true);
+    keepFromMinimising(this);
+    FFrame = new WindowFrame(this);
+    // Placed again once the window manager has framed the form: before, its size on screen
+    // is only a guess.
+    connect(FFrame, &WindowFrame::frameChanged, this, [this] {
+        if (FPosition && isVisible())
+            placeForm(this, *FPosition, FMainWindow);
+    });
 }
 
 void ModalForm::setModalResult(QAbstractButton *button, int result)
@@ -53,9 +63,7 @@ void ModalForm::setPosition(FormPosition position, QWidget *mainWindow)
 
 void ModalForm::setFixedDialogBorder(int clientWidth, int clientHeight)
 {
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedDialogHints(this);
     setFixedSize(clientWidth, clientHeight);
 }
 

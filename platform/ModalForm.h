@@ -10,6 +10,7 @@
 class QAbstractButton;
 class QKeyEvent;
 class QPushButton;
+class WindowFrame;
 
 // What closed a modal form. Closing by the close box or by close() gives ModalCancel.
 enum ModalResult : int
@@ -24,6 +25,8 @@ enum ModalResult : int
 //   button. A multi-line text box keeps both keys for itself.
 // - With key preview on, keyDown sees every key that no button took, before the focused
 //   control does. Buttons never click on Enter or Esc held with a modifier.
+// It is placed where its position says, again once the window manager has framed it, and a
+// form that gets minimised comes straight back.
 class ModalForm : public QDialog
 {
     Q_OBJECT
@@ -41,6 +44,8 @@ public:
     void setPosition(FormPosition position, QWidget *mainWindow = nullptr);
     // A dialog border: the client area cannot be resized, and only the close box remains.
     void setFixedDialogBorder(int clientWidth, int clientHeight);
+    // The form's size with the window manager's frame.
+    WindowFrame *frame() const { return FFrame; }
 
     void setVisible(bool visible) override;
     void reject() override;
@@ -61,4 +66,5 @@ private:
     bool FKeyPreview = false;
     std::optional<FormPosition> FPosition;
     QPointer<QWidget> FMainWindow;
+    WindowFrame *FFrame;
 };

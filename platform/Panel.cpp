@@ -50,19 +50,27 @@ QRect Panel::clientRect() const
 
 void Panel::addAligned(QWidget *child, Align align)
 {
-    FAligned.append({child, align});
+    const bool across = align == Align::Left || align == Align::Right;
+    FAligned.append({child, align, across ? child->width() : child->height()});
     realign();
 }
 
 void Panel::setAlignedWidth(QWidget *child, int width)
 {
-    child->resize(width, child->height());
-    realign();
+    setAlignedExtent(child, width);
 }
 
 void Panel::setAlignedHeight(QWidget *child, int height)
 {
-    child->resize(child->width(), height);
+    setAlignedExtent(child, height);
+}
+
+void Panel::setAlignedExtent(QWidget *child, int extent)
+{
+    for (AlignedChild &aligned : FAligned) {
+        if (aligned.child == child)
+            aligned.extent = qMax(0, extent);
+    }
     realign();
 }
 
@@ -71,27 +79,28 @@ void Panel::realign()
     QRect free = clientRect();
     const Align order[] = {Align::Top, Align::Bottom, Align::Left, Align::Right, Align::Client};
     for (Align pass : order) {
-        for (const auto &[child, align] : std::as_const(FAligned)) {
-            if (align != pass || child->isHidden())
+        for (const AlignedChild &aligned : std::as_const(FAligned)) {
+            QWidget *child = aligned.child;
+            if (aligned.align != pass || child->isHidden())
                 continue;
-            switch (align) {
+            const int width = qBound(0, aligned.extent, qMax(0, free.width()));
+            const int height = qBound(0, aligned.extent, qMax(0, free.height()));
+            switch (aligned.align) {
             case Align::Top:
-                child->setGeometry(free.left(), free.top(), free.width(), child->height());
-                free.setTop(free.top() + child->height());
+                child->setGeometry(free.left(), free.top(), free.width(), height);
+                free.setTop(free.top() + height);
                 break;
             case Align::Bottom:
-                child->setGeometry(free.left(), free.bottom() + 1 - child->height(), free.width(),
-                                   child->height());
-                free.setBottom(free.bottom() - child->height());
+                child->setGeometry(free.left(), free.bottom() + 1 - height, free.width(), height);
+                free.setBottom(free.bottom() - height);
                 break;
             case Align::Left:
-                child->setGeometry(free.left(), free.top(), child->width(), free.height());
-                free.setLeft(free.left() + child->width());
+                child->setGeometry(free.left(), free.top(), width, free.height());
+                free.setLeft(free.left() + width);
                 break;
             case Align::Right:
-                child->setGeometry(free.right() + 1 - child->width(), free.top(), child->width(),
-                                   free.height());
-                free.setRight(free.right() - child->width());
+                child->setGeometry(free.right() + 1 - width, free.top(), width, free.height());
+                free.setRight(free.right() - width);
                 break;
             case Align::Client:
                 child->setGeometry(free);

@@ -3,7 +3,6 @@
 
 #include <QColor>
 #include <QList>
-#include <QPair>
 #include <QWidget>
 
 // Where a child sits in its parent panel: at an edge, filling what is left, or placed freely.
@@ -21,6 +20,7 @@ enum class Align
 // children in their order from the top, then bottom ones, then left ones from the left, then
 // right ones, and the client child takes what is left. Qt's layouts work later, from the
 // event queue; the window's layout needs every neighbour in place before its next step.
+// Aligned children keep their width or height as long as the panel has room for it.
 class Panel : public QWidget
 {
     Q_OBJECT
@@ -53,8 +53,17 @@ protected:
 
 private:
     int bevelWidth() const;
+    void setAlignedExtent(QWidget *child, int extent);
 
-    QList<QPair<QWidget *, Align>> FAligned;
+    // Each aligned child with its wanted width (left, right) or height (top, bottom); a child
+    // gets less only while the panel has less room, and never reaches outside the panel.
+    struct AlignedChild
+    {
+        QWidget *child;
+        Align align;
+        int extent;
+    };
+    QList<AlignedChild> FAligned;
     Bevel FOuter = Bevel::None;
     Bevel FInner = Bevel::None;
     int FBorderWidth = 0;

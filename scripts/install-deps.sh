@@ -3,12 +3,15 @@
 # the argument "test" also what the tests and the Debian package need.
 set -euo pipefail
 
-packages=(build-essential cmake ninja-build ccache qt6-base-dev libgl-dev fonts-liberation fontconfig)
+# qt6-qpa-plugins holds Qt's X11 platform plugin, without which no window opens on a desktop.
+packages=(build-essential cmake ninja-build ccache qt6-base-dev qt6-qpa-plugins libgl-dev
+    fonts-liberation fontconfig)
 if [ "${1:-}" = "test" ]; then
     # Validators of the menu entries and the AppStream file, dpkg-shlibdeps for the package,
     # file for the icons' sizes, unshare and mount for the read-only program folder, python3
-    # to redraw the pictures and to run the students' example client.
-    packages+=(desktop-file-utils appstream dpkg-dev file util-linux mount python3)
+    # to redraw the pictures and to run the students' example client; a virtual X server and
+    # a window manager for the real-display test.
+    packages+=(desktop-file-utils appstream dpkg-dev file util-linux mount python3 xvfb openbox)
 fi
 missing=()
 for package in "${packages[@]}"; do

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the programs and tests with the address and
-# undefined-behaviour sanitizers, and runs every test on Qt's offscreen platform.
+# undefined-behaviour sanitizers, and runs every test on Qt's offscreen platform; the
+# real-display test gets its own Xvfb and openbox (scripts/with-test-display.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,4 +13,4 @@ fi
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCHAT_SANITIZE=ON "${launcher[@]}" >/dev/null
 cmake --build build-test -j"$(nproc)"
 cd build-test
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
+QT_QPA_PLATFORM=offscreen ../scripts/with-test-display.sh ctest --output-on-failure -j"$(nproc)"

@@ -18,6 +18,7 @@
 #include "settings/BorderOptionsDialog.h"
 #include "settings/RoleSettings.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -117,7 +120,9 @@ private slots:
     void statusTextsHaveALeadingBlank();
     void borderColourIsKeptPerRole();
     void windowKeepsASizePerRole();
-    void startUpResizesRecordNothing();
+    void storedSizeOpensBounded_data();
+    void storedSizeOpensBounded();
+    void focusAndTabFollowTheTabStops();
     void windowIsNeverSmallerThanItsMinimum();
     void firstRunWritesTheSettingsFile();
     void unwritableSettingsAreReportedOnce();
@@ -334,19 +339,61 @@ void ChatWindowTest::windowKeepsASizePerRole()
     w->ServSock->close();
 }
 
-void ChatWindowTest::startUpResizesRecordNothing()
+void ChatWindowTest::storedSizeOpensBounded_data()
 {
+    QTest::addColumn<QSize>("stored");
+    QTest::newRow("narrow and tall") << QSize(100, 2000);
+    QTest::newRow("tiny") << QSize(1, 1);
+    QTest::newRow("huge") << QSize(100000, 100000);
+    QTest::newRow("largest integer") << QSize(2147483647, 2147483647);
+}
+
+void ChatWindowTest::storedSizeOpensBounded()
+{
+    QFETCH(QSize, stored);
     QTemporaryDir folder;
     QFile ini(folder.filePath(QStringLiteral("Chat.ini")));
     QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write("[Client]\r\nWindowWidth=100\r\nWindowHeight=2000\r\n");
+    ini.write(QStringLiteral("[Client]\r\nWindowWidth=%1\r\nWindowHeight=%2\r\n")
+                  .arg(stored.width())
+                  .arg(stored.height())
+                  .toLatin1());
     ini.close();
     auto w = startChatWindow(ProgramKind::ClientOnly, folder.path());
     w->show();
     QCoreApplication::processEvents();
-    QCOMPARE(w->frameGeometry().width(), 450);
-    QCOMPARE(w->frameGeometry().height(), 2000);
-    QCOMPARE(RoleSettings().WindowWidth[ClientRole], 100);
+    // Never smaller than the smallest size, never larger than the screen's free area.
+    const QSize available = w->screen()->availableGeometry().size();
+    QCOMPARE(w->frameGeometry().size(), stored.boundedTo(available).expandedTo(QSize(450, 300)));
+    // The resizes of the start-up record nothing: the stored value is kept as read.
+    QCOMPARE(RoleSettings().WindowWidth[ClientRole], stored.width());
+    QCOMPARE(RoleSettings().WindowHeight[ClientRole], stored.height());
+}
+
+void ChatWindowTest::focusAndTabFollowTheTabStops()
+{
+    QTemporaryDir folder;
+    auto w = startChatWindow(ProgramKind::Switchable, folder.path());
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    // The address box is the first tab stop, the write area the second; the list and the
+    // read area are none.
+    QCOMPARE(QApplication::focusWidget(), w->CoBxIPs);
+    QTest::keyClick(w->CoBxIPs, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w->MoWrit);
+    QTest::keyClicks(w->MoWrit, QStringLiteral("ab"));
+    QTest::keyClick(w->MoWrit, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w->CoBxIPs);
+    QTest::keyClick(w->CoBxIPs, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), w->MoWrit);
+    QTest::keyClick(w->MoWrit, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), w->CoBxIPs);
+    w->MoWrit->setFocus();
+    QTest::keyClick(w->MoWrit, Qt::Key_Tab, Qt::ControlModifier);
+    w->MoWrit->setFocus();
+    QTest::keyClicks(w->MoWrit, QStringLiteral("c"));
+    // No tab character ever reaches a line typed by hand.
+    QCOMPARE(w->MoWrit->toPlainText(), QStringLiteral("abc"));
 }
 
 void ChatWindowTest::windowIsNeverSmallerThanItsMinimum()

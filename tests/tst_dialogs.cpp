@@ -2,6 +2,7 @@
 #include "platform/ColorDialog.h"
 #include "platform/ColorPanel.h"
 #include "platform/Colors.h"
+#include "platform/MessageBoxes.h"
 #include "platform/MulDiv.h"
 #include "platform/SpinEdit.h"
 #include "settings/AddressDialog.h"
@@ -75,6 +76,9 @@ private slots:
     void inputQueryStopsAt255();
     void inputQueryPlacement_data();
     void inputQueryPlacement();
+
+    void fixedDialogsHaveACloseBoxOnly_data();
+    void fixedDialogsHaveACloseBoxOnly();
 };
 
 void DialogsTest::borderOptionsLayout_data()
@@ -588,6 +592,57 @@ void DialogsTest::inputQueryPlacement()
     const QRect area = onMainWindow ? mainWindow.frameGeometry() : mainWindow.screen()->geometry();
     QCOMPARE(placed.topLeft(), QPoint(area.left() + (area.width() - placed.width()) / 2,
                                       area.top() + (area.height() - placed.height()) / 2));
+}
+
+void DialogsTest::fixedDialogsHaveACloseBoxOnly_data()
+{
+    QTest::addColumn<QString>("dialog");
+    for (const char *dialog : {"Border Options", "address dialog", "message box", "error box"})
+        QTest::newRow(dialog) << QString::fromLatin1(dialog);
+}
+
+void DialogsTest::fixedDialogsHaveACloseBoxOnly()
+{
+    QFETCH(QString, dialog);
+    Qt::WindowFlags flags;
+    Qt::WindowType type = Qt::Widget;
+    QStringList buttons;
+    bool buttonIcons = false;
+    bool minimised = false;
+    bool cameBack = false;
+    ModalDriver::whenModal([&](QWidget *shown) {
+        flags = shown->windowFlags();
+        type = shown->windowType();
+        for (QPushButton *button : shown->findChildren<QPushButton *>()) {
+            buttons.append(button->text());
+            buttonIcons = buttonIcons || !button->icon().isNull();
+        }
+        // Minimised, it comes straight back.
+        shown->showMinimized();
+        minimised = shown->isMinimized();
+        cameBack = QTest::qWaitFor([shown] { return !shown->isMinimized(); });
+        shown->close();
+    });
+    setBoxesAnswerThemselves(false);
+    QString value;
+    if (dialog == QLatin1String("Border Options"))
+        TFoEinst().exec();
+    else if (dialog == QLatin1String("address dialog"))
+        InputQueryPos("Caption", "Prompt:", value, FormPosition::ScreenCenter);
+    else if (dialog == QLatin1String("message box"))
+        showMessageBoxCentred(QStringLiteral("text"), nullptr);
+    else
+        showErrorBox(QStringLiteral("text"));
+    resetBoxesAnswerThemselves();
+    QCOMPARE(type, Qt::Dialog);
+    QVERIFY(flags.testFlags(Qt::WindowTitleHint | Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testAnyFlags(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    // The boxes have one plain OK button, without the style's icon.
+    if (dialog.endsWith(QLatin1String("box")))
+        QCOMPARE(buttons, QStringList{QStringLiteral("OK")});
+    QVERIFY(!buttonIcons);
+    QVERIFY(minimised);
+    QVERIFY(cameBack);
 }
 
 QTEST_MAIN(DialogsTest)

@@ -7,6 +7,7 @@
 #include "support/ChatWindowFixture.h"
 #include "support/ModalDriver.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -44,6 +45,7 @@ private slots:
     void hugeFileIsCut();
     void keepsTheButtonStrip_data();
     void keepsTheButtonStrip();
+    void textBoxIsWhite();
     void closes_data();
     void closes();
 
@@ -226,29 +228,47 @@ void HelpTest::hugeFileIsCut()
 void HelpTest::keepsTheButtonStrip_data()
 {
     QTest::addColumn<QSize>("size");
-    QTest::addColumn<int>("panelHeight");
-    QTest::newRow("at opening") << QSize(520, 298) << 258;
-    QTest::newRow("larger") << QSize(700, 500) << 460;
-    QTest::newRow("smaller") << QSize(300, 100) << 60;
-    QTest::newRow("lower than the strip") << QSize(300, 30) << 0;
+    QTest::newRow("larger") << QSize(700, 500);
+    QTest::newRow("smaller") << QSize(300, 100);
+    QTest::newRow("just the strip and the buttons") << QSize(300, 73);
+    QTest::newRow("lower than the strip") << QSize(300, 30);
 }
 
 void HelpTest::keepsTheButtonStrip()
 {
     QFETCH(QSize, size);
-    QFETCH(int, panelHeight);
     writeHelpFile(FFolder->path(), "help");
     TDlgHelp help;
-    QCOMPARE(help.size(), QSize(520, 298));
     help.show();
-    help.resize(size);
-    QCOMPARE(help.size(), size);
-    QCOMPARE(help.Panel1->geometry(), QRect(0, 0, size.width(), panelHeight));
-    if (panelHeight > 2)
-        QCOMPARE(help.Memo1->geometry(), help.Panel1->rect().adjusted(1, 1, -1, -1));
-    // The buttons keep their place.
-    QCOMPARE(help.OKBtn->geometry(), QRect(143, 240, 75, 25));
-    QCOMPARE(help.CancelBtn->geometry(), QRect(227, 240, 75, 25));
+    QVERIFY(QTest::qWaitForWindowExposed(&help));
+    // 520 x 298 is the size with the frame.
+    QCOMPARE(help.frameGeometry().size(), QSize(520, 298));
+    for (bool resized : {false, true}) {
+        if (resized)
+            help.resize(size);
+        const int strip = help.height() - 40;
+        QCOMPARE(help.Panel1->geometry(), QRect(0, 0, help.width(), qMax(0, strip)));
+        if (strip > 2)
+            QCOMPARE(help.Memo1->geometry(), help.Panel1->rect().adjusted(1, 1, -1, -1));
+        // The buttons keep their places across and stand in the strip, clear of the panel.
+        QCOMPARE(help.OKBtn->geometry(), QRect(143, strip + 8, 75, 25));
+        QCOMPARE(help.CancelBtn->geometry(), QRect(227, strip + 8, 75, 25));
+        if (strip >= 0) {
+            QVERIFY(!help.Panel1->geometry().intersects(help.OKBtn->geometry()));
+            QVERIFY(help.CancelBtn->geometry().bottom() < help.height());
+        }
+    }
+}
+
+void HelpTest::textBoxIsWhite()
+{
+    writeHelpFile(FFolder->path(), "help");
+    TDlgHelp help;
+    const QColor face = help.Panel1->palette().color(QPalette::Window);
+    // The text boxes' white: the palette's base colour.
+    QCOMPARE(help.Memo1->palette().color(QPalette::Base),
+             QApplication::palette().color(QPalette::Base));
+    QVERIFY(help.Memo1->palette().color(QPalette::Base) != face);
 }
 
 void HelpTest::closes_data()

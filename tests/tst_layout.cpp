@@ -1,6 +1,7 @@
 // The bordered layout: every rectangle against the formulas, from the real font and style.
 
 #include "support/ChatWindowFixture.h"
+#include "support/LayoutChecks.h"
 #include "support/StripTest.h"
 
 #include "platform/Panel.h"
@@ -11,6 +12,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -26,6 +28,8 @@ private slots:
     void showPortsWidensTheColumnBySixCharacters();
     void placeholdersStandInTheMiddle();
     void hugeBorderDoesNotBreakTheWindow();
+    void controlsStayBelowTheMenuBar_data();
+    void controlsStayBelowTheMenuBar();
 };
 
 void LayoutTest::rectanglesFollowTheBorder_data()
@@ -133,6 +137,43 @@ void LayoutTest::hugeBorderDoesNotBreakTheWindow()
         w->ArrangePanels();
         QVERIFY(w->PaReadIn->width() >= 0);
     }
+}
+
+void LayoutTest::controlsStayBelowTheMenuBar_data()
+{
+    QTest::addColumn<QString>("action");
+    for (const char *action : {"show ports", "page mode", "border 0", "border 20", "border 100000",
+                               "server role", "smallest window", "larger window"})
+        QTest::newRow(action) << QString::fromLatin1(action);
+}
+
+// Every way the layout runs keeps the client area below the menu bar.
+void LayoutTest::controlsStayBelowTheMenuBar()
+{
+    QFETCH(QString, action);
+    QTemporaryDir folder;
+    auto w = startChatWindow(ProgramKind::Switchable, folder.path());
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    VERIFY_CONTROLS_INSIDE(*w);
+    const QSize frame = w->frameGeometry().size() - w->size();
+    if (action == QLatin1String("show ports")) {
+        w->MeViPortClick(nullptr);
+    } else if (action == QLatin1String("page mode")) {
+        w->SetPageMode(true);
+    } else if (action.startsWith(QLatin1String("border "))) {
+        RoleSettings().BorderWidth[ClientRole] = action.mid(7).toInt();
+        w->ArrangePanels();
+    } else if (action == QLatin1String("server role")) {
+        w->SetServerMode(true);
+    } else {
+        w->resize((action == QLatin1String("smallest window") ? QSize(450, 300) : QSize(900, 700)) -
+                  frame);
+    }
+    VERIFY_CONTROLS_INSIDE(*w);
+    // The client area runs from the menu bar down to the window's bottom edge.
+    QCOMPARE(w->ClientArea->geometry().top(), w->menuBar()->geometry().bottom() + 1);
+    QCOMPARE(w->ClientArea->geometry().bottom(), w->height() - 1);
 }
 
 QTEST_MAIN(LayoutTest)

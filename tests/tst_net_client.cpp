@@ -35,6 +35,8 @@ private slots:
     void connectingShowsBothEnds();
     void enterSendsTheLastLine_data();
     void enterSendsTheLastLine();
+    void enterWithAModifierBreaksTheLine_data();
+    void enterWithAModifierBreaksTheLine();
     void enterAgainSendsTheLineAgain();
     void readsMessages_data();
     void readsMessages();
@@ -122,6 +124,33 @@ void ClientTest::enterSendsTheLastLine_data()
     QTest::newRow("umlauts") << QStringLiteral("Gr\u00FC\u00DFe") << end << enter << 0
                              << QByteArray("Gr\xFC\xDF"
                                            "e");
+    QTest::newRow("not in the code page")
+        << QStringLiteral("\u0141\u00F3d\u017A") << end << enter << 0
+        << QByteArray("?\xF3"
+                      "d?");
+}
+
+void ClientTest::enterWithAModifierBreaksTheLine_data()
+{
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("ctrl") << int(Qt::ControlModifier);
+    QTest::newRow("shift") << int(Qt::ShiftModifier);
+    QTest::newRow("ctrl+shift") << int(Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::newRow("alt") << int(Qt::AltModifier);
+}
+
+void ClientTest::enterWithAModifierBreaksTheLine()
+{
+    QFETCH(int, modifiers);
+    QTest::keyClicks(window()->MoWrit, QStringLiteral("first"));
+    QTest::keyClick(window()->MoWrit, Qt::Key_Return, Qt::KeyboardModifiers(modifiers));
+    QTest::keyClicks(window()->MoWrit, QStringLiteral("second"));
+    QTest::keyClick(window()->MoWrit, Qt::Key_Return);
+    QCOMPARE(window()->MoWrit->toPlainText(), QStringLiteral("first\nsecond\n"));
+    // Each line goes out once, on its own: nothing glues the second line to the first.
+    QCOMPARE(FServer->read(11), QByteArray("firstsecond"));
+    settle();
+    QCOMPARE(FServer->readAvailable(), QByteArray());
 }
 
 void ClientTest::enterSendsTheLastLine()

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 
 namespace ModalDriver {
 
@@ -29,14 +30,16 @@ void whenModal(std::function<void(QWidget *)> action, int timeoutMs)
     auto *poll = new QTimer(qApp);
     QElapsedTimer waited;
     waited.start();
+    auto seen = std::make_shared<QElapsedTimer>();
     QObject::connect(poll, &QTimer::timeout, poll, [=] {
         QWidget *modal = QApplication::activeModalWidget();
-        const bool shown = modal && modal != before && modal->isVisible();
-        // Keys reach the dialog as a user's would only once it is the active window: before,
-        // a control that takes the focus by Tab does not select its text. A dialog that the
-        // platform never activates is acted on after a while all the same.
-        const bool found =
-            shown && (modal->isActiveWindow() || waited.hasExpired(ActivationWaitMs));
+        bool found = modal && modal != before && modal->isVisible();
+        // A person types into the dialog once it is the active window; one that does not get
+        // there is acted on all the same, a moment later.
+        if (found && !seen->isValid())
+            seen->start();
+        if (found && !modal->isActiveWindow() && !seen->hasExpired(ActivationWaitMs))
+            found = false;
         if (!found && !waited.hasExpired(timeoutMs))
             return;
         poll->stop();

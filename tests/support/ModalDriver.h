@@ -12,10 +12,11 @@
 //
 // The action runs once, on the first modal widget that appears after the call and is not the
 // one that was already active then (so an action may open a nested dialog after scheduling
-// the next action), as soon as it is the active window. Without such a widget within about five
-// seconds the action is dropped with a warning; an action must leave the dialog closed, or the test
-// waits for it for ever. Assertions belong after the dialog has closed: note what is seen, then
-// check it.
+// the next action), as soon as that widget is the active window, or a second after it
+// appeared if it never becomes it. Without such a widget within about five seconds the action
+// is dropped with a warning; an action must leave the dialog closed, or the test waits for it
+// for ever.
+// Assertions belong after the dialog has closed: note what is seen, then check it.
 
 #include <QString>
 #include <QtGlobal>

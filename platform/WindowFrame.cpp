@@ -1,0 +1,128 @@
+// The outer size of a top-level window, its frame included, kept once the frame is known.
+#include "platform/WindowFrame.h"
+
+#include <QEvent>
+#include <QScreen>
+#include <QWidget>
+
+WindowFrame::WindowFrame(QWidget *window) : QObject(window), FWindow(window)
+{
+    FWindow->installEventFilter(this);
+    watchPlatformWindow();
+    FFrame = platformFrame().value_or(QMargins());
+}
+
+std::optional<QMargins> WindowFrame::platformFrame() const
+{
+    const QWindow *handle = FWindow->windowHandle();
+    if (!handle)
+        return std::nullopt;
+    // Before the window manager has framed the window, X11 may report a frame measured
+    // against a window that is not one: no part of a frame is ever negative.
+    const QMargins frame = handle->frameMargins();
+    if (frame.left() < 0 || frame.top() < 0 || frame.right() < 0 || frame.bottom() < 0)
+        return std::nullopt;
+    return frame;
+}
+
+QSize WindowFrame::extent() const
+{
+    return QSize(FFrame.left() + FFrame.right(), FFrame.top() + FFrame.bottom());
+}
+
+QSize WindowFrame::outerSize() const
+{
+    return FWindow->size() + extent();
+}
+
+void WindowFrame::setOuterSize(QSize size)
+{
+    // A stored size may be anything: a window larger than the screen only costs memory.
+    if (const QScreen *screen = FWindow->screen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    FOuter = size.expandedTo(FSmallest);
+    checkFrame();
+    applySmallestSize();
+    FWindow->resize(FOuter - extent());
+}
+
+void WindowFrame::setSmallestOuterSize(QSize size)
+{
+    FSmallest = size;
+    applySmallestSize();
+}
+
+void WindowFrame::setOuterPosition(QPoint position)
+{
+    FPosition = position;
+    FWindow->move(position);
+    if (!FFrame.isNull())
+        FPosition.reset();
+}
+
+void WindowFrame::applySmallestSize()
+{
+    if (FSmallest.isValid())
+        FWindow->setMinimumSize((FSmallest - extent()).expandedTo(QSize(0, 0)));
+}
+
+bool WindowFrame::inNormalState() const
+{
+    return !(FWindow->windowState() &
+             (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+
+void WindowFrame::watchPlatformWindow()
+{
+    QWindow *handle = FWindow->windowHandle();
+    if (!handle || handle == FWatched)
+        return;
+    handle->installEventFilter(this);
+    FWatched = handle;
+}
+
+void WindowFrame::checkFrame()
+{
+    const std::optional<QMargins> now = platformFrame();
+    if (!now || *now == FFrame)
+        return;
+    FFrame = *now;
+    applySmallestSize();
+    if (inNormalState() && (FOuter.isValid() || FPosition)) {
+        // The inside's place and size, worked out from the frame now known: the window's own
+        // idea of its frame may still be the old one.
+        QRect inside = FWindow->geometry();
+        if (FOuter.isValid())
+            inside.setSize(FOuter - extent());
+        if (FPosition) {
+            inside.moveTopLeft(*FPosition + QPoint(FFrame.left(), FFrame.top()));
+            if (!FFrame.isNull())
+                FPosition.reset();
+        }
+        FWindow->setGeometry(inside);
+    }
+    emit frameChanged();
+}
+
+bool WindowFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == FWindow) {
+        if (type == QEvent::Show || type == QEvent::WinIdChange) {
+            watchPlatformWindow();
+            checkFrame();
+        } else if (type == QEvent::Resize) {
+            checkFrame();
+            // A size the window gets with its frame known, from the user or the program, is
+            // the one to keep.
+            if (FOuter.isValid() && inNormalState())
+                FOuter = outerSize();
+        }
+    } else if (watched == FWatched && FWatched) {
+        // The window manager frames a window after it is shown, and tells of it with a
+        // move, a resize or an exposure of the platform window.
+        if (type == QEvent::Expose || type == QEvent::Move || type == QEvent::Resize)
+            checkFrame();
+    }
+    return false;
+}

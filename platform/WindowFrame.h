@@ -1,0 +1,57 @@
+// The outer size of a top-level window, its frame included, kept once the frame is known.
+#pragma once
+
+#include <QMargins>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QSize>
+#include <QWindow>
+#include <optional>
+
+class QWidget;
+
+// Keeps a top-level window at an outer size and position, the window manager's frame
+// included. On X11 the frame is known only once the window manager has framed the shown
+// window: an outer size and position set before that, and the smallest outer size, are applied
+// again as soon as the frame becomes known; the size and the smallest size also whenever the
+// frame changes.
+class WindowFrame : public QObject
+{
+    Q_OBJECT
+public:
+    explicit WindowFrame(QWidget *window);
+
+    // How much wider and higher the frame makes the window than its inside, as last known.
+    QSize extent() const;
+    QSize outerSize() const;
+    // Raised to the smallest outer size; never larger than the screen's available area.
+    void setOuterSize(QSize size);
+    // The window cannot be made smaller than this, frame included.
+    void setSmallestOuterSize(QSize size);
+    // Where the frame's top-left corner goes on the screen.
+    void setOuterPosition(QPoint position);
+
+signals:
+    // The frame became known or changed, and the window has been given its outer size again.
+    void frameChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    std::optional<QMargins> platformFrame() const;
+    void watchPlatformWindow();
+    void checkFrame();
+    bool inNormalState() const;
+    void applySmallestSize();
+
+    QWidget *FWindow;
+    QPointer<QWindow> FWatched;
+    QSize FSmallest;
+    // The outer size to keep, and the frame as last known.
+    QSize FOuter;
+    QMargins FFrame;
+    // A position still to be applied with the frame known.
+    std::optional<QPoint> FPosition;
+};

@@ -1,0 +1,511 @@
+// The windows on a real X display with a window manager: client area, outer sizes, dialogs.
+
+// What only a window manager's frame shows (Xvfb with openbox): the client area below the
+// menu bar after every action that lays out, outer sizes stored, restored and kept, usable
+// dialogs. scripts/test.sh starts the display and names it in CHAT_TEST_DISPLAY.
+
+#include "support/ChatWindowFixture.h"
+#include "support/LayoutChecks.h"
+#include "support/ModalDriver.h"
+#include "support/NetFixture.h"
+
+#include "dialogs/ChatHelp.h"
+#include "platform/MessageBoxes.h"
+#include "platform/Panel.h"
+#include "platform/ServerSocket.h"
+#include "platform/SpinEdit.h"
+#include "res/ChatAni.h"
+#include "settings/BorderOptionsDialog.h"
+#include "settings/RoleSettings.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+// The exit code by which CTest counts the test as skipped.
+constexpr int SkippedExitCode = 77;
+// The window manager frames a window a moment after it is shown.
+constexpr int FrameWaitMs = 10000;
+// A dialog opened by another one waits behind the other's checks.
+constexpr int NestedDialogWaitMs = 60000;
+
+bool framed(const QWidget *window)
+{
+    return window->windowHandle() && !window->windowHandle()->frameMargins().isNull();
+}
+
+// Shows the window and waits until the window manager has framed it.
+bool showFramed(QWidget *window)
+{
+    window->show();
+    return QTest::qWaitForWindowExposed(window, FrameWaitMs) &&
+           QTest::qWaitFor([window] { return framed(window); }, FrameWaitMs);
+}
+
+// How much the frame adds to the window's size, as the window manager has set it.
+QSize frameExtent(const QWidget *window)
+{
+    const QMargins frame = window->windowHandle()->frameMargins();
+    return QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+}
+
+QSize storedSize(const TFoChat &w)
+{
+    return QSize(RoleSettings().WindowWidth[w.serverMode()],
+                 RoleSettings().WindowHeight[w.serverMode()]);
+}
+
+void writeSettings(const QString &folder, const QByteArray &text)
+{
+    QFile ini(folder + QStringLiteral("/Chat.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(text);
+}
+
+// Closes a dialog when the scope ends, so that a failed check never leaves a modal loop open.
+struct ClosesAtEnd
+{
+    QPointer<QWidget> dialog;
+    ~ClosesAtEnd()
+    {
+        if (dialog && dialog->isVisible())
+            dialog->close();
+    }
+};
+
+// Every visible control inside the client area below the menu bar, and the outer size, the
+// frame included, as stored for the role.
+#define CHECK_WINDOW(window)                                                                       \
+    do {                                                                                           \
+        VERIFY_CONTROLS_INSIDE(window);                                                            \
+        QTRY_COMPARE((window).frameGeometry().size(), storedSize(window));                         \
+    } while (false)
+
+// Minimises a modal dialog as its title bar would, and checks that the dialog and the main
+// window behind it both come back.
+#define CHECK_COMES_BACK_FROM_MINIMISING(dialog, mainWindow)                                       \
+    do {                                                                                           \
+        (dialog)->showMinimized();                                                                 \
+        QTRY_VERIFY((dialog)->isVisible() && !(dialog)->isMinimized());                            \
+        QTRY_VERIFY(!(mainWindow)->isMinimized() && (mainWindow)->windowHandle()->isExposed());    \
+    } while (false)
+
+#define CHECK_CLOSE_BOX_ONLY(dialog)                                                               \
+    do {                                                                                           \
+        const Qt::WindowFlags flags = (dialog)->windowFlags();                                     \
+        QCOMPARE((dialog)->windowType(), Qt::Dialog);                                              \
+        QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));                                        \
+        QVERIFY(!flags.testAnyFlags(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)); \
+    } while (false)
+} // namespace
+
+class DisplayTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase() { ChatAniEnd(); }
+
+    void firstStartIsTheOuterSize();
+    void roleSwitchKeepsEachRolesSize();
+    void closedSizeOpensAgain();
+    void menuCommandsKeepTheClientArea();
+    void borderOptionsEveryWayOfClosing_data();
+    void borderOptionsEveryWayOfClosing();
+    void dialogsHaveACloseBoxOnlyAndStay();
+    void helpDialogKeepsItsButtonsInTheStrip();
+    void connectAndPageMode();
+    void badInputKeepsTheWindowUsable_data();
+    void badInputKeepsTheWindowUsable();
+};
+
+void DisplayTest::initTestCase()
+{
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    ChatAniStart();
+}
+
+void DisplayTest::firstStartIsTheOuterSize()
+{
+    StartedWindow started(ProgramKind::Switchable, QStringLiteral("Fendrake"));
+    TFoChat &w = *started.window;
+    QVERIFY(showFramed(&w));
+    QTRY_COMPARE(w.frameGeometry().size(), QSize(600, 450));
+    CHECK_WINDOW(w);
+    QTRY_COMPARE(w.frameGeometry().topLeft(), QPoint(423, 313));
+    // The first tab stop has the focus.
+    QTRY_COMPARE(QApplication::focusWidget(), w.CoBxIPs);
+}
+
+void DisplayTest::roleSwitchKeepsEachRolesSize()
+{
+    QTemporaryDir folder;
+    writeSettings(folder.path(), "[Server]\r\nWindowWidth=700\r\nWindowHeight=520\r\n");
+    BoxRecorder boxes;
+    auto w = startChatWindow(ProgramKind::Switchable, folder.path());
+    QVERIFY(showFramed(w.get()));
+    CHECK_WINDOW(*w);
+    QCOMPARE(w->frameGeometry().size(), QSize(600, 450));
+    for (int round = 0; round < 2; ++round) {
+        clickMenu(w->MeServer);
+        QVERIFY(w->ServSock->active());
+        CHECK_WINDOW(*w);
+        QCOMPARE(w->frameGeometry().size(), QSize(700, 520));
+        clickMenu(w->MeClient);
+        CHECK_WINDOW(*w);
+        QCOMPARE(w->frameGeometry().size(), QSize(600, 450));
+    }
+    QCOMPARE(RoleSettings().WindowWidth[ServerRole], 700);
+    QCOMPARE(RoleSettings().WindowHeight[ServerRole], 520);
+    QCOMPARE(RoleSettings().WindowWidth[ClientRole], 600);
+    QCOMPARE(RoleSettings().WindowHeight[ClientRole], 450);
+}
+
+void DisplayTest::closedSizeOpensAgain()
+{
+    QTemporaryDir folder;
+    auto w = startChatWindow(ProgramKind::ClientOnly, folder.path());
+    QVERIFY(showFramed(w.get()));
+    w->resize(QSize(702, 525) - frameExtent(w.get()));
+    QTRY_COMPARE(storedSize(*w), QSize(702, 525));
+    CHECK_WINDOW(*w);
+    w.reset();
+
+    w = startChatWindow(ProgramKind::ClientOnly, folder.path());
+    QVERIFY(showFramed(w.get()));
+    QTRY_COMPARE(w->frameGeometry().size(), QSize(702, 525));
+    CHECK_WINDOW(*w);
+}
+
+void DisplayTest::menuCommandsKeepTheClientArea()
+{
+    StartedWindow started(ProgramKind::Switchable, QStringLiteral("Fendrake"));
+    TFoChat &w = *started.window;
+    QVERIFY(showFramed(&w));
+    CHECK_WINDOW(w);
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    // Show IP-Ports through the menu as a person opens it: Alt+V, then S.
+    for (bool ticked : {true, false}) {
+        QTest::keyClick(&w, Qt::Key_V, Qt::AltModifier);
+        QTRY_VERIFY(QApplication::activePopupWidget() == w.MeView);
+        QTest::keyClick(w.MeView, Qt::Key_S);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(w.MeViPort->isChecked(), ticked);
+        CHECK_WINDOW(w);
+    }
+    clickMenu(w.MeServer);
+    CHECK_WINDOW(w);
+    for (QAction *entry : {w.MeViWrit, w.MeViRead, w.MeViPort, w.MePageEn, w.MeClear, w.MeViPort,
+                           w.MeViWrit, w.MePageEn, w.MeShutDn, w.MeListen}) {
+        clickMenu(entry);
+        CHECK_WINDOW(w);
+    }
+    clickMenu(w.MeClient);
+    CHECK_WINDOW(w);
+}
+
+void DisplayTest::borderOptionsEveryWayOfClosing_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("OK clicked") << "click:OK" << true;
+    QTest::newRow("Enter") << "Return" << true;
+    QTest::newRow("Cancel clicked") << "click:Cancel" << false;
+    QTest::newRow("Esc") << "Esc" << false;
+    QTest::newRow("close box") << "close" << false;
+    QTest::newRow("Shift+Enter") << "Shift+Return" << false;
+}
+
+void DisplayTest::borderOptionsEveryWayOfClosing()
+{
+    QFETCH(QString, steps);
+    QFETCH(bool, kept);
+    StartedWindow started(ProgramKind::Switchable, QStringLiteral("Fendrake"));
+    TFoChat &w = *started.window;
+    // A width other than the dialog's starting 0: opening the dialog lays out at once.
+    RoleSettings().BorderWidth[ClientRole] = 9;
+    QVERIFY(showFramed(&w));
+    ModalDriver::whenModal([&](QWidget *dialog) {
+        ClosesAtEnd closer{dialog};
+        auto *form = qobject_cast<TFoEinst *>(dialog);
+        QVERIFY(form);
+        CHECK_WINDOW(w);
+        QTRY_VERIFY(framed(form));
+        // Centred on the main window, frames included.
+        QTRY_VERIFY(
+            (form->frameGeometry().center() - w.frameGeometry().center()).manhattanLength() <= 2);
+        for (int width : {0, 20, 7}) {
+            form->SpWidth->setValue(width);
+            QCOMPARE(RoleSettings().BorderWidth[ClientRole], width);
+            CHECK_WINDOW(w);
+        }
+        ModalDriver::perform(dialog, steps);
+    });
+    clickMenu(w.MeEinst);
+    QCOMPARE(RoleSettings().BorderWidth[ClientRole], kept ? 7 : 9);
+    CHECK_WINDOW(w);
+}
+
+void DisplayTest::dialogsHaveACloseBoxOnlyAndStay()
+{
+    QTemporaryDir workFolder;
+    const QString startFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(workFolder.path())); // no ChatHelp.txt: the error box shows
+    StartedWindow started(ProgramKind::Switchable, QStringLiteral("Fendrake"));
+    TFoChat &w = *started.window;
+    setBoxesAnswerThemselves(false);
+    QVERIFY(showFramed(&w));
+    QStringList seen;
+
+    // Border Options and the About box: fixed dialogs.
+    for (QAction *entry : {w.MeEinst, w.MeAbout}) {
+        ModalDriver::whenModal([&](QWidget *dialog) {
+            ClosesAtEnd closer{dialog};
+            seen.append(dialog->windowTitle());
+            CHECK_CLOSE_BOX_ONLY(dialog);
+            QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
+            QTRY_VERIFY(framed(dialog));
+            CHECK_COMES_BACK_FROM_MINIMISING(dialog, &w);
+            ModalDriver::perform(dialog, QStringLiteral("Return"));
+        });
+        clickMenu(entry);
+    }
+
+    // The error box for the missing help file, then the Help dialog itself.
+    ModalDriver::whenModal([&](QWidget *box) {
+        ClosesAtEnd closer{box};
+        seen.append(ModalDriver::messageBoxText(box));
+        CHECK_CLOSE_BOX_ONLY(box);
+        const QList<QPushButton *> buttons = box->findChildren<QPushButton *>();
+        QCOMPARE(buttons.size(), 1);
+        QCOMPARE(buttons.front()->text(), QStringLiteral("OK"));
+        QVERIFY(buttons.front()->icon().isNull());
+        ModalDriver::whenModal(
+            [&](QWidget *help) {
+                ClosesAtEnd helpCloser{help};
+                seen.append(help->windowTitle());
+                QTRY_VERIFY(framed(help));
+                CHECK_COMES_BACK_FROM_MINIMISING(help, &w);
+                ModalDriver::perform(help, QStringLiteral("Esc"));
+            },
+            NestedDialogWaitMs);
+        QTRY_VERIFY(framed(box));
+        CHECK_COMES_BACK_FROM_MINIMISING(box, &w);
+        ModalDriver::perform(box, QStringLiteral("Return"));
+    });
+    clickMenu(w.MeHelp1);
+
+    // The address dialog, then the message box for a server that is not there.
+    ModalDriver::whenModal([&](QWidget *dialog) {
+        ModalDriver::whenModal(
+            [&](QWidget *box) {
+                ClosesAtEnd boxCloser{box};
+                seen.append(ModalDriver::messageBoxText(box).isEmpty() ? QString()
+                                                                       : QStringLiteral("refused"));
+                CHECK_CLOSE_BOX_ONLY(box);
+                QVERIFY(box->findChild<QPushButton *>()->icon().isNull());
+                QTRY_VERIFY(framed(box));
+                CHECK_COMES_BACK_FROM_MINIMISING(box, &w);
+                ModalDriver::perform(box, QStringLiteral("Return"));
+            },
+            NestedDialogWaitMs);
+        ClosesAtEnd closer{dialog};
+        seen.append(dialog->windowTitle());
+        CHECK_CLOSE_BOX_ONLY(dialog);
+        QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
+        QTRY_VERIFY(framed(dialog));
+        CHECK_COMES_BACK_FROM_MINIMISING(dialog, &w);
+        if (auto *edit = dialog->findChild<QLineEdit *>())
+            edit->setText(QStringLiteral("127.0.0.1"));
+        ModalDriver::perform(dialog, QStringLiteral("Return"));
+    });
+    clickMenu(w.MeConnec);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 6, FrameWaitMs);
+    resetBoxesAnswerThemselves();
+    QDir::setCurrent(startFolder);
+    QCOMPARE(seen, (QStringList{"Border Options", "About", "Cannot open file ChatHelp.txt.",
+                                "Dialog", "Server to connect to", "refused"}));
+    CHECK_WINDOW(w);
+}
+
+void DisplayTest::helpDialogKeepsItsButtonsInTheStrip()
+{
+    QTemporaryDir workFolder;
+    const QString startFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(workFolder.path()));
+    QFile text(QStringLiteral("ChatHelp.txt"));
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write(QByteArray("Chat help\r\n").repeated(100));
+    text.close();
+    StartedWindow started(ProgramKind::Switchable, QStringLiteral("Fendrake"));
+    TFoChat &w = *started.window;
+    QVERIFY(showFramed(&w));
+    int checkedSizes = 0;
+    ModalDriver::whenModal([&](QWidget *dialog) {
+        ClosesAtEnd closer{dialog};
+        auto *help = qobject_cast<TDlgHelp *>(dialog);
+        QVERIFY(help);
+        QTRY_VERIFY(framed(help));
+        // 520 x 298 with the frame.
+        QTRY_COMPARE(help->frameGeometry().size(), QSize(520, 298));
+        const QSize frame = frameExtent(help);
+        for (QSize outer : {QSize(520, 298), QSize(520, 600), QSize(400, 200), QSize(700, 298)}) {
+            help->resize(outer - frame);
+            QTRY_COMPARE(help->frameGeometry().size(), outer);
+            const QRect strip(0, help->height() - 40, help->width(), 40);
+            QCOMPARE(help->Panel1->geometry().bottom(), strip.top() - 1);
+            for (QPushButton *button : {help->OKBtn, help->CancelBtn}) {
+                QVERIFY2(strip.contains(button->geometry()), qPrintable(button->text()));
+                // Nothing covers the button: it is what a click at its centre hits.
+                QCOMPARE(help->childAt(button->geometry().center()), button);
+            }
+            QCOMPARE(help->OKBtn->x(), 143);
+            QCOMPARE(help->CancelBtn->x(), 227);
+            ++checkedSizes;
+        }
+        QTest::mouseClick(help->OKBtn, Qt::LeftButton);
+    });
+    clickMenu(w.MeHelp1);
+    QDir::setCurrent(startFolder);
+    QCOMPARE(checkedSizes, 4);
+    CHECK_WINDOW(w);
+}
+
+void DisplayTest::connectAndPageMode()
+{
+    // Both windows share the program-wide settings, one role each.
+    QTemporaryDir serverFolder;
+    QTemporaryDir clientFolder;
+    BoxRecorder boxes;
+    auto server = startChatWindow(ProgramKind::ServerOnly, serverFolder.path(), "Tarquand");
+    auto client = startChatWindow(ProgramKind::ClientOnly, clientFolder.path(), "Ombrelin");
+    TFoChat &s = *server;
+    TFoChat &c = *client;
+    QVERIFY(showFramed(&s));
+    QTRY_VERIFY(s.ServSock->active());
+    s.move(20, 20);
+    QVERIFY(showFramed(&c));
+    CHECK_WINDOW(s);
+    CHECK_WINDOW(c);
+
+    // The client lays out again on every page marker it receives: on connecting too.
+    connectThroughDialog(c, QStringLiteral("127.0.0.1"));
+    QTRY_COMPARE(c.LiBxClie->count(), 1);
+    QTRY_COMPARE(s.LiBxClie->count(), 1);
+    CHECK_WINDOW(c);
+    CHECK_WINDOW(s);
+    QTest::keyClicks(c.MoWrit, QStringLiteral("hello"));
+    QTest::keyClick(c.MoWrit, Qt::Key_Return);
+    QTRY_VERIFY(c.MoRead->toPlainText().endsWith(QStringLiteral("hello")));
+
+    clickMenu(s.MePageEn);
+    clickMenu(s.MePageDo);
+    QTRY_VERIFY(c.pageActive());
+    QVERIFY(s.pageActive());
+    CHECK_WINDOW(s);
+    CHECK_WINDOW(c);
+    // One key at a time: pages sent close together would arrive glued in one read.
+    const QString page = QStringLiteral("page");
+    for (qsizetype typed = 1; typed <= page.size(); ++typed) {
+        QTest::keyClick(s.MoWrit, page.at(typed - 1).toLatin1());
+        QTRY_COMPARE(c.MoRead->toPlainText(), page.left(typed));
+    }
+
+    clickMenu(s.MePageDo);
+    QTRY_VERIFY(!c.pageActive());
+    CHECK_WINDOW(s);
+    CHECK_WINDOW(c);
+    clickMenu(c.MeDiscon);
+    QTRY_COMPARE(s.LiBxClie->count(), 0);
+    CHECK_WINDOW(s);
+    CHECK_WINDOW(c);
+}
+
+void DisplayTest::badInputKeepsTheWindowUsable_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<QSize>("dragTo");
+    QTest::newRow("stored 1 x 1") << QByteArray("[Client]\r\nWindowWidth=1\r\nWindowHeight=1\r\n")
+                                  << QSize(1, 1) << QSize();
+    QTest::newRow("stored 100000 x 100000")
+        << QByteArray("[Client]\r\nWindowWidth=100000\r\nWindowHeight=100000\r\n")
+        << QSize(100000, 100000) << QSize();
+    QTest::newRow("border 100000")
+        << QByteArray("[Client]\r\nBorderWidth=100000\r\n") << QSize(600, 450) << QSize();
+    QTest::newRow("dragged to 450 x 300") << QByteArray() << QSize(600, 450) << QSize(450, 300);
+    QTest::newRow("dragged below 450 x 300") << QByteArray() << QSize(600, 450) << QSize(200, 100);
+}
+
+void DisplayTest::badInputKeepsTheWindowUsable()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QSize, stored);
+    QFETCH(QSize, dragTo);
+    QTemporaryDir folder;
+    writeSettings(folder.path(), settings);
+    auto w = startChatWindow(ProgramKind::ClientOnly, folder.path());
+    QVERIFY(showFramed(w.get()));
+    // Never smaller than the smallest size, never larger than the screen's free area.
+    const QSize available = w->screen()->availableGeometry().size();
+    QTRY_COMPARE(w->frameGeometry().size(), stored.boundedTo(available).expandedTo({450, 300}));
+    VERIFY_CONTROLS_INSIDE(*w);
+    // Opening the window, also once its frame is known, records nothing: the stored size is
+    // kept as it was read.
+    QCOMPARE(storedSize(*w), stored);
+    if (dragTo.isValid()) {
+        w->resize(dragTo - frameExtent(w.get()));
+        QTRY_COMPARE(w->frameGeometry().size(), dragTo.expandedTo(QSize(450, 300)));
+        CHECK_WINDOW(*w);
+    }
+    // Still responsive: a command runs and lays out at once.
+    clickMenu(w->MeViPort);
+    QVERIFY(w->MeViPort->isChecked());
+    VERIFY_CONTROLS_INSIDE(*w);
+}
+
+int main(int argc, char **argv)
+{
+    // Only this test sees the display; every other test runs on the offscreen platform.
+    const QByteArray display = qgetenv("CHAT_TEST_DISPLAY");
+    if (display.isEmpty()) {
+        std::printf("SKIP: no X display to test on; scripts/test.sh starts Xvfb and openbox "
+                    "and names the display in CHAT_TEST_DISPLAY.\n");
+        return SkippedExitCode;
+    }
+    const QString socket =
+        QStringLiteral("/tmp/.X11-unix/X") +
+        QString::fromLatin1(display).section(QLatin1Char(':'), 1).section('.', 0, 0);
+    if (!QFileInfo::exists(socket)) {
+        std::printf("SKIP: the X display %s is not running (%s is missing).\n", display.constData(),
+                    qPrintable(socket));
+        return SkippedExitCode;
+    }
+    qputenv("DISPLAY", display);
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication application(argc, argv);
+    DisplayTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_display.moc"
