@@ -2,6 +2,7 @@
 # Runs a fuzzing campaign: each libFuzzer harness in fuzz/ for the given number of seconds
 # (default 600), or only the harnesses named, then prints executions and coverage per harness.
 # New inputs go to fuzz-work/<harness>/ (not committed); findings to fuzz-work/findings/.
+# FUZZ_RUNS=N also stops each harness after N inputs; FUZZ_BUILD_DIR names the build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,6 +14,10 @@ if [ ${#harnesses[@]} -eq 0 ]; then
                fuzz_send_queue)
 fi
 build="${FUZZ_BUILD_DIR:-build-fuzz}"
+limits=(-max_total_time="$seconds")
+if [ -n "${FUZZ_RUNS:-}" ]; then
+    limits+=(-runs="$FUZZ_RUNS")
+fi
 
 scripts/install-deps.sh
 scripts/build-fuzz.sh "$build"
@@ -28,7 +33,7 @@ for harness in "${harnesses[@]}"; do
     echo "== $harness for ${seconds}s"
     status=0
     # Without the entropic schedule these harnesses run about twice as many inputs a second.
-    nice -n 19 "$build/fuzz/$harness" -max_total_time="$seconds" -print_final_stats=1 \
+    nice -n 19 "$build/fuzz/$harness" "${limits[@]}" -print_final_stats=1 \
         -entropic=0 -dict="fuzz/$harness.dict" -artifact_prefix="fuzz-work/findings/$harness-" \
         "fuzz-work/$harness" "fuzz/corpus/$harness" >"$log" 2>&1 || status=$?
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
