@@ -86,7 +86,6 @@ struct QueueRun : SocketConnectionOwner
     qint64 connectionRead = 0;
     int sendFailures = 0;
     int sendFailure = 0;
-    int otherFailure = 0;
 
     QueueRun()
     {
@@ -128,7 +127,6 @@ struct QueueRun : SocketConnectionOwner
     void connectionFailed(SocketConnection *, SocketErrorEvent, int code) override
     {
         FUZZ_CHECK(peerClosed && isPeerGone(code));
-        otherFailure = code;
     }
     void transferFailed(SocketConnection *, SocketErrorEvent event, int code) override
     {
@@ -136,8 +134,8 @@ struct QueueRun : SocketConnectionOwner
             ++sendFailures;
             sendFailure = code;
         } else {
+            // Only a peer that has gone makes a read fail.
             FUZZ_CHECK(peerClosed && isPeerGone(code));
-            otherFailure = code;
         }
     }
 
