@@ -82,6 +82,9 @@ public:
 private:
     friend class ServerSocket;
     friend class ClientSocket;
+    // Tests and fuzz harnesses drive one connection over a descriptor of their own, such as one
+    // end of a socketpair (tests/support/SocketConnectionAccess.h).
+    friend struct SocketConnectionAccess;
 
     enum class State
     {

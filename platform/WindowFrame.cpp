@@ -56,8 +56,7 @@ void WindowFrame::setOuterPosition(QPoint position)
 {
     FPosition = position;
     FWindow->move(position);
-    if (!FFrame.isNull())
-        FPosition.reset();
+    FPlacedInside = FWindow->geometry().topLeft();
 }
 
 void WindowFrame::applySmallestSize()
@@ -94,10 +93,13 @@ void WindowFrame::checkFrame()
         QRect inside = FWindow->geometry();
         if (FOuter.isValid())
             inside.setSize(FOuter - extent());
+        // The window manager may tell of the frame in steps; the outer position holds for each
+        // of them until somebody else moves the window.
+        if (FPosition && inside.topLeft() != FPlacedInside)
+            FPosition.reset();
         if (FPosition) {
             inside.moveTopLeft(*FPosition + QPoint(FFrame.left(), FFrame.top()));
-            if (!FFrame.isNull())
-                FPosition.reset();
+            FPlacedInside = inside.topLeft();
         }
         FWindow->setGeometry(inside);
     }

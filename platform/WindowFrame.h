@@ -52,6 +52,7 @@ private:
     // The outer size to keep, and the frame as last known.
     QSize FOuter;
     QMargins FFrame;
-    // A position still to be applied with the frame known.
+    // The outer position to keep while the frame becomes known, and where that put the inside.
     std::optional<QPoint> FPosition;
+    QPoint FPlacedInside;
 };

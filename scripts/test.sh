@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the programs and tests with the address and
 # undefined-behaviour sanitizers, and runs every test on Qt's offscreen platform; the
-# real-display test gets its own Xvfb and openbox (scripts/with-test-display.sh).
+# real-display test gets its own Xvfb and openbox (scripts/with-test-display.sh), and each fuzz
+# harness also runs briefly under libFuzzer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,5 +13,6 @@ if command -v ccache >/dev/null 2>&1; then
 fi
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCHAT_SANITIZE=ON "${launcher[@]}" >/dev/null
 cmake --build build-test -j"$(nproc)"
+scripts/fuzz-smoke.sh build-test-fuzz
 cd build-test
 QT_QPA_PLATFORM=offscreen ../scripts/with-test-display.sh ctest --output-on-failure -j"$(nproc)"
