@@ -12,6 +12,7 @@
 #include "dialogs/ChatHelp.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Panel.h"
+#include "platform/PanelStatusBar.h"
 #include "platform/ServerSocket.h"
 #include "platform/SpinEdit.h"
 #include "res/ChatAni.h"
@@ -34,9 +35,17 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
+#include <arpa/inet.h>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 // The exit code by which CTest counts the test as skipped.
@@ -114,6 +123,38 @@ struct ClosesAtEnd
         QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));                                        \
         QVERIFY(!flags.testAnyFlags(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)); \
     } while (false)
+// A student's loop of connect, wait for the server's first bytes, close: every other cycle
+// with a reset, so the server's sends to the leaver fail. Runs on a thread of its own, so that
+// it goes on while the server's window sits in a modal box. Returns the cycles that got bytes.
+int connectAndCloseLoop(int cycles, const std::atomic<bool> &stop)
+{
+    int served = 0;
+    for (int cycle = 0; cycle < cycles && !stop; ++cycle) {
+        const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (descriptor < 0)
+            break;
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(0x7F000200u + 1 + cycle % 250); // 127.0.2.1 ... 250
+        sockaddr_in server{};
+        server.sin_family = AF_INET;
+        server.sin_port = htons(1024);
+        server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(descriptor, reinterpret_cast<sockaddr *>(&local), sizeof local) == 0 &&
+            ::connect(descriptor, reinterpret_cast<sockaddr *>(&server), sizeof server) == 0) {
+            pollfd reading{descriptor, POLLIN, 0};
+            char first[64];
+            if (::poll(&reading, 1, 2000) == 1 && ::recv(descriptor, first, sizeof first, 0) > 0)
+                ++served;
+            if (cycle % 2 == 1) {
+                const linger abortive{1, 0};
+                ::setsockopt(descriptor, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+            }
+        }
+        ::close(descriptor);
+    }
+    return served;
+}
 } // namespace
 
 class DisplayTest : public QObject
@@ -135,6 +176,7 @@ private slots:
     void connectAndPageMode();
     void badInputKeepsTheWindowUsable_data();
     void badInputKeepsTheWindowUsable();
+    void connectAndCloseStormLeavesOneBox();
 };
 
 void DisplayTest::initTestCase()
@@ -481,6 +523,71 @@ void DisplayTest::badInputKeepsTheWindowUsable()
     clickMenu(w->MeViPort);
     QVERIFY(w->MeViPort->isChecked());
     VERIFY_CONTROLS_INSIDE(*w);
+}
+
+void DisplayTest::connectAndCloseStormLeavesOneBox()
+{
+    constexpr int Cycles = 5000;
+    QTemporaryDir folder;
+    struct AnswersAgainAtEnd
+    {
+        ~AnswersAgainAtEnd() { resetBoxesAnswerThemselves(); }
+    } answersAgain;
+    setBoxesAnswerThemselves(false);
+    auto server = startChatWindow(ProgramKind::ServerOnly, folder.path(), "Tarquand");
+    TFoChat &s = *server;
+    QVERIFY(showFramed(&s));
+    QTRY_VERIFY(s.ServSock->active());
+
+    // The teacher answers nothing while the class attacks: the boxes open on the screen are
+    // counted all the time, also inside a box's own event loop.
+    std::atomic<bool> stop = false;
+    std::atomic<bool> done = false;
+    int served = 0;
+    std::thread student([&] {
+        served = connectAndCloseLoop(Cycles, stop);
+        done = true;
+    });
+    int mostBoxes = 0;
+    int boxesAtEnd = -1;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        int open = 0;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            open += qobject_cast<QMessageBox *>(top) && top->isVisible();
+        mostBoxes = std::max(mostBoxes, open);
+        if (!done)
+            return;
+        if (boxesAtEnd < 0)
+            boxesAtEnd = open;
+        // Now the teacher closes what is open, and errors still on their way answer
+        // themselves, so the test's own wait can end.
+        setBoxesAnswerThemselves(true);
+        if (QWidget *box = QApplication::activeModalWidget())
+            box->close();
+    });
+    watch.start(5);
+    const bool finished = QTest::qWaitFor([&] { return done && boxesAtEnd >= 0; }, 240000);
+    stop = true;
+    student.join();
+    watch.stop();
+    QVERIFY(finished);
+    qInfo("%d of %d cycles served; at most %d boxes open; panel 1: %s", served, Cycles, mostBoxes,
+          qPrintable(s.StatusBar->panelText(1)));
+    QVERIFY2(served > Cycles / 2,
+             qPrintable(QStringLiteral("%1 of %2 served").arg(served).arg(Cycles)));
+    QVERIFY2(mostBoxes >= 1, "the attack raised no connection error");
+    QVERIFY2(mostBoxes <= 1, qPrintable(QStringLiteral("%1 boxes open at once").arg(mostBoxes)));
+    QVERIFY(boxesAtEnd <= 1);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+
+    // Alive and serving: a new student gets the marker and a list with only themself.
+    RawClient late("127.0.3.1");
+    QVERIFY(late.connectTo(1024));
+    const QByteArray expected = "#EchoOfOf#CommList127.000.003.001";
+    QTRY_COMPARE(s.LiBxClie->count(), 1);
+    QCOMPARE(late.read(expected.size()), expected);
+    CHECK_WINDOW(s);
 }
 
 int main(int argc, char **argv)
