@@ -2,7 +2,8 @@
 
 // What only a window manager's frame shows (Xvfb with openbox): the client area below the
 // menu bar after every action that lays out, outer sizes stored, restored and kept, usable
-// dialogs, one error box at a time under a connect storm. scripts/test.sh starts the display and names it in CHAT_TEST_DISPLAY.
+// dialogs, one error box at a time under a connect storm. scripts/test.sh starts the display
+// and names it in CHAT_TEST_DISPLAY.
 
 #include "support/ChatWindowFixture.h"
 #include "support/LayoutChecks.h"
