@@ -129,8 +129,12 @@ void FaultTest::connectCloseCyclesLeaveNothingBehind()
     QTRY_VERIFY_WITH_TIMEOUT(window()->ServSock->connectionCount() == 0, 20000);
     settle(200);
 
-    QCOMPARE(openDescriptors(), descriptorsBefore);
     const qint64 grown = residentBytes() - residentBefore;
+    qInfo("%d cycles in %lld s; open descriptors %d before, %d after; resident memory %lld MiB "
+          "before, %lld MiB after",
+          cycles, clock.elapsed() / 1000, descriptorsBefore, openDescriptors(),
+          residentBefore / MiB, (residentBefore + grown) / MiB);
+    QCOMPARE(openDescriptors(), descriptorsBefore);
     QVERIFY2(grown < 64 * MiB,
              qPrintable(QStringLiteral("resident memory grew by %1 MiB").arg(grown / MiB)));
     // One box at most for each error while none is open: they answered themselves here.
@@ -186,7 +190,9 @@ void FaultTest::streamAndHugeMessageReachEveryoneWhole()
     QCOMPARE(toA.next(), next);
     QCOMPARE(toB.next(), next);
     const qint64 grown = residentBytes() - residentBefore;
-    qInfo("streamed %lld MiB; resident memory grew by %lld MiB", sent / MiB, grown / MiB);
+    qInfo("streamed %lld MiB to two readers, every number in order; resident memory %lld MiB "
+          "before, grew by %lld MiB",
+          sent / MiB, residentBefore / MiB, grown / MiB);
     QVERIFY2(grown < 256 * MiB,
              qPrintable(QStringLiteral("resident memory grew by %1 MiB").arg(grown / MiB)));
 }

@@ -38,34 +38,40 @@ void SlowReaderTest::slowReaderIsDroppedAndOthersGoOn()
     qint64 largestQueue = 0;
     QElapsedTimer clock;
     clock.start();
-    for (int i = 0; i < 20000 && clock.elapsed() < 60000 && server->LiBxClie->count() == 3; ++i) {
+    int sent = 0;
+    // Every byte of the lines reaches the other reader and comes back to the sender.
+    qint64 echoed = 0;
+    qint64 relayed = 0;
+    for (; sent < 20000 && clock.elapsed() < 60000 && server->LiBxClie->count() == 3; ++sent) {
         QVERIFY(a->send(line));
-        a->readAvailable();
-        b->readAvailable();
+        echoed += a->readAvailable().count('x');
+        relayed += b->readAvailable().count('x');
         QCoreApplication::processEvents();
         for (int c = 0; c < server->ServSock->connectionCount(); ++c)
             largestQueue = qMax(largestQueue, server->ServSock->connection(c)->bytesToWrite());
     }
     QTRY_COMPARE(server->LiBxClie->count(), 2);
+    qInfo("the silent reader was dropped after %d lines of 4000 bytes; its queue held at most "
+          "%lld KiB",
+          sent, largestQueue / 1024);
     QVERIFY(largestQueue <= SocketConnection::MaxQueuedBytes);
     QVERIFY(largestQueue > 0);
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes.front().second, QStringLiteral("No buffer space available"));
 
-    // The others chat on.
-    a->readAvailable();
-    b->readAvailable();
-    QTest::qWait(50);
-    b->readAvailable();
-    QVERIFY(a->send("after"));
-    QByteArray seen;
+    // Nothing of the others' lost, and they chat on.
+    const qint64 expected = sent * line.size();
     QElapsedTimer wait;
     wait.start();
-    while (!seen.contains("C 127.000.000.002: after") && wait.elapsed() < 10000) {
-        seen = seen.right(64) + b->read(1, 100);
-        seen += b->readAvailable();
+    while ((relayed < expected || echoed < expected) && wait.elapsed() < 10000) {
+        relayed += b->read(1, 10).count('x') + b->readAvailable().count('x');
+        echoed += a->readAvailable().count('x');
     }
-    QVERIFY(seen.contains("C 127.000.000.002: after"));
+    QCOMPARE(relayed, expected);
+    QCOMPARE(echoed, expected);
+    QVERIFY(a->send("after"));
+    const QByteArray after = "C 127.000.000.002: after";
+    QCOMPARE(b->read(after.size()), after);
 }
 
 QTEST_MAIN(SlowReaderTest)
