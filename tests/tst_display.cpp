@@ -9,6 +9,7 @@
 #include "support/LayoutChecks.h"
 #include "support/ModalDriver.h"
 #include "support/NetFixture.h"
+#include "support/TestFiles.h"
 
 #include "dialogs/ChatHelp.h"
 #include "platform/MessageBoxes.h"
@@ -80,13 +81,6 @@ QSize storedSize(const TFoChat &w)
 {
     return QSize(RoleSettings().WindowWidth[w.serverMode()],
                  RoleSettings().WindowHeight[w.serverMode()]);
-}
-
-void writeSettings(const QString &folder, const QByteArray &text)
-{
-    QFile ini(folder + QStringLiteral("/Chat.ini"));
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write(text);
 }
 
 // Closes a dialog when the scope ends, so that a failed check never leaves a modal loop open.
@@ -201,7 +195,8 @@ void DisplayTest::firstStartIsTheOuterSize()
 void DisplayTest::roleSwitchKeepsEachRolesSize()
 {
     QTemporaryDir folder;
-    writeSettings(folder.path(), "[Server]\r\nWindowWidth=700\r\nWindowHeight=520\r\n");
+    writeBytes(folder.path() + QStringLiteral("/Chat.ini"),
+               "[Server]\r\nWindowWidth=700\r\nWindowHeight=520\r\n");
     BoxRecorder boxes;
     auto w = startChatWindow(ProgramKind::Switchable, folder.path());
     QVERIFY(showFramed(w.get()));
@@ -505,7 +500,7 @@ void DisplayTest::badInputKeepsTheWindowUsable()
     QFETCH(QSize, stored);
     QFETCH(QSize, dragTo);
     QTemporaryDir folder;
-    writeSettings(folder.path(), settings);
+    writeBytes(folder.path() + QStringLiteral("/Chat.ini"), settings);
     auto w = startChatWindow(ProgramKind::ClientOnly, folder.path());
     QVERIFY(showFramed(w.get()));
     // Never smaller than the smallest size, never larger than the screen's free area.

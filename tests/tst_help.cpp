@@ -2,10 +2,11 @@
 #include "dialogs/ChatHelp.h"
 #include "dialogs/HelpFile.h"
 #include "platform/AppTitle.h"
-#include "platform/ProgramFiles.h"
 #include "platform/Panel.h"
+#include "platform/ProgramFiles.h"
 #include "support/ChatWindowFixture.h"
 #include "support/ModalDriver.h"
+#include "support/TestFiles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,9 +20,7 @@
 namespace {
 void writeHelpFile(const QString &folder, const QByteArray &bytes)
 {
-    QFile file(folder + QStringLiteral("/ChatHelp.txt"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+    writeBytes(folder + QStringLiteral("/ChatHelp.txt"), bytes);
 }
 } // namespace
 

@@ -1,4 +1,6 @@
 // The settings file: the profile reader and writer, the integer rule, Chat.ini load and save.
+#include "support/TestFiles.h"
+
 #include "platform/ChatError.h"
 #include "platform/IntegerRule.h"
 #include "platform/ProfileFile.h"
@@ -25,21 +27,6 @@ const QByteArray SampleFile = "[Client]\r\n"
                               "ShowWrite=0\r\n"
                               "Show_Read=0\r\n"
                               "PageEnabled=0\r\n";
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return file.readAll();
-}
 
 // One named value of the settings, as a number; the view options live in section Server.
 qint64 &valueSlot(RoleSettingsTables &settings, ServerViewOptions &view, int role,
