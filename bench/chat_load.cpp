@@ -6,6 +6,8 @@
 // The receiving side finds that pattern anywhere in the stream, whatever the server put around
 // it ("C <endpoint>: ", "E <endpoint>: ") and however the bytes were glued or split.
 
+#include "ToolCommon.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -30,6 +32,10 @@
 #include <vector>
 
 namespace {
+using tool::fail;
+using tool::nowNs;
+using tool::positiveNumber;
+using tool::usage;
 
 constexpr std::uint16_t ChatPort = 1024;
 // The server listens with a backlog of 5; more attempts at once would only be dropped and
@@ -91,34 +97,6 @@ struct Client
     std::vector<std::int32_t> lastSeq;
 };
 
-std::int64_t nowNs()
-{
-    using namespace std::chrono;
-    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-[[noreturn]] void fail(const std::string &what)
-{
-    std::fprintf(stderr, "chat_load: %s\n", what.c_str());
-    std::exit(2);
-}
-
-[[noreturn]] void usage()
-{
-    std::fprintf(stderr, "usage: chat_load [--clients N] [--rate LINES_PER_S] [--seconds S] "
-                         "[--drain S] [--address 127.x.y.z] [--quick-ack] [--timeline]\n");
-    std::exit(2);
-}
-
-double positiveNumber(const char *text)
-{
-    char *end = nullptr;
-    const double value = std::strtod(text, &end);
-    if (end == text || *end || !(value > 0) || !std::isfinite(value))
-        usage();
-    return value;
-}
-
 Options parseOptions(int argc, char **argv)
 {
     Options options;
@@ -144,24 +122,10 @@ Options parseOptions(int argc, char **argv)
         else
             usage();
     }
-    in_addr server{};
-    if (::inet_pton(AF_INET, options.address.c_str(), &server) != 1)
-        usage();
-    // Load is only ever put on this machine.
-    if ((ntohl(server.s_addr) >> 24) != 127)
-        fail("the server address must lie in 127.0.0.0/8");
+    tool::loopbackAddress(options.address);
     if (options.clients < 2 || options.clients > MaxClients)
         fail("--clients must lie between 2 and " + std::to_string(MaxClients));
     return options;
-}
-
-void raiseDescriptorLimit(int needed)
-{
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < rlim_t(needed)) {
-        limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, rlim_t(needed));
-        ::setrlimit(RLIMIT_NOFILE, &limit);
-    }
 }
 
 struct Stats
@@ -695,8 +659,11 @@ int Load::report() const
 
 int main(int argc, char **argv)
 {
+    tool::name = "chat_load";
+    tool::usageLine = "chat_load [--clients N] [--rate LINES_PER_S] [--seconds S] "
+                      "[--drain S] [--address 127.x.y.z] [--quick-ack] [--timeline]";
     const Options options = parseOptions(argc, argv);
-    raiseDescriptorLimit(options.clients + 64);
+    tool::raiseDescriptorLimit(rlim_t(options.clients) + 64);
     Load load(options);
     load.connectAll();
     load.settle();

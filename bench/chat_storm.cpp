@@ -3,6 +3,8 @@
 // (its page marker arrived) within 1 s, 3 s and the whole wait, how late, and how many bytes
 // of client lists every client read until the server fell quiet.
 
+#include "ToolCommon.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -21,6 +23,11 @@
 #include <vector>
 
 namespace {
+using tool::fail;
+using tool::nowNs;
+using tool::positiveNumber;
+using tool::usage;
+
 constexpr std::uint16_t ChatPort = 1024;
 constexpr int FirstLocalHost = 2; // 127.0.0.2 ...
 constexpr int LocalHostCount = 250;
@@ -44,34 +51,6 @@ struct Client
     std::string head; // the first bytes, for the marker
 };
 
-std::int64_t nowNs()
-{
-    using namespace std::chrono;
-    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-[[noreturn]] void fail(const std::string &what)
-{
-    std::fprintf(stderr, "chat_storm: %s\n", what.c_str());
-    std::exit(2);
-}
-
-[[noreturn]] void usage()
-{
-    std::fprintf(stderr,
-                 "usage: chat_storm [--clients N] [--wait S] [--quiet S] [--address 127.x.y.z]\n");
-    std::exit(2);
-}
-
-double positiveNumber(const char *text)
-{
-    char *end = nullptr;
-    const double value = std::strtod(text, &end);
-    if (end == text || *end || !(value > 0))
-        usage();
-    return value;
-}
-
 Options parseOptions(int argc, char **argv)
 {
     Options options;
@@ -91,12 +70,7 @@ Options parseOptions(int argc, char **argv)
         else
             usage();
     }
-    in_addr server{};
-    if (::inet_pton(AF_INET, options.address.c_str(), &server) != 1)
-        usage();
-    // Load is only ever put on this machine.
-    if ((ntohl(server.s_addr) >> 24) != 127)
-        fail("the server address must lie in 127.0.0.0/8");
+    tool::loopbackAddress(options.address);
     if (options.clients > 20000)
         fail("--clients must be at most 20000");
     return options;
@@ -113,12 +87,10 @@ double percentile(std::vector<double> values, double share)
 
 int main(int argc, char **argv)
 {
+    tool::name = "chat_storm";
+    tool::usageLine = "chat_storm [--clients N] [--wait S] [--quiet S] [--address 127.x.y.z]";
     const Options options = parseOptions(argc, argv);
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0) {
-        limit.rlim_cur = limit.rlim_max;
-        ::setrlimit(RLIMIT_NOFILE, &limit);
-    }
+    tool::raiseDescriptorLimit(RLIM_INFINITY);
     const int epoll = ::epoll_create1(EPOLL_CLOEXEC);
     sockaddr_in server{};
     server.sin_family = AF_INET;
