@@ -102,10 +102,11 @@ struct ClosesAtEnd
         QTRY_COMPARE((window).frameGeometry().size(), storedSize(window));                         \
     } while (false)
 
-// Minimises a modal dialog as its title bar would, and checks that the dialog and the main
-// window behind it both come back.
+// Once the window manager has framed a modal dialog, minimises it as its title bar would, and
+// checks that the dialog and the main window behind it both come back.
 #define CHECK_COMES_BACK_FROM_MINIMISING(dialog, mainWindow)                                       \
     do {                                                                                           \
+        QTRY_VERIFY(framed(dialog));                                                               \
         (dialog)->showMinimized();                                                                 \
         QTRY_VERIFY((dialog)->isVisible() && !(dialog)->isMinimized());                            \
         QTRY_VERIFY(!(mainWindow)->isMinimized() && (mainWindow)->windowHandle()->isExposed());    \
@@ -118,6 +119,14 @@ struct ClosesAtEnd
         QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));                                        \
         QVERIFY(!flags.testAnyFlags(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)); \
     } while (false)
+
+// A dialog of fixed size with a close box only.
+#define CHECK_FIXED_DIALOG(dialog)                                                                 \
+    do {                                                                                           \
+        CHECK_CLOSE_BOX_ONLY(dialog);                                                              \
+        QCOMPARE((dialog)->minimumSize(), (dialog)->maximumSize());                                \
+    } while (false)
+
 // A student's loop of connect, wait for the server's first bytes, close: every other cycle
 // with a reset, so the server's sends to the leaver fail. Runs on a thread of its own, so that
 // it goes on while the server's window sits in a modal box. Returns the cycles that got bytes.
@@ -319,9 +328,7 @@ void DisplayTest::dialogsHaveACloseBoxOnlyAndStay()
         ModalDriver::whenModal([&](QWidget *dialog) {
             ClosesAtEnd closer{dialog};
             seen.append(dialog->windowTitle());
-            CHECK_CLOSE_BOX_ONLY(dialog);
-            QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
-            QTRY_VERIFY(framed(dialog));
+            CHECK_FIXED_DIALOG(dialog);
             CHECK_COMES_BACK_FROM_MINIMISING(dialog, &w);
             ModalDriver::perform(dialog, QStringLiteral("Return"));
         });
@@ -341,12 +348,10 @@ void DisplayTest::dialogsHaveACloseBoxOnlyAndStay()
             [&](QWidget *help) {
                 ClosesAtEnd helpCloser{help};
                 seen.append(help->windowTitle());
-                QTRY_VERIFY(framed(help));
                 CHECK_COMES_BACK_FROM_MINIMISING(help, &w);
                 ModalDriver::perform(help, QStringLiteral("Esc"));
             },
             NestedDialogWaitMs);
-        QTRY_VERIFY(framed(box));
         CHECK_COMES_BACK_FROM_MINIMISING(box, &w);
         ModalDriver::perform(box, QStringLiteral("Return"));
     });
@@ -361,16 +366,13 @@ void DisplayTest::dialogsHaveACloseBoxOnlyAndStay()
                                                                        : QStringLiteral("refused"));
                 CHECK_CLOSE_BOX_ONLY(box);
                 QVERIFY(box->findChild<QPushButton *>()->icon().isNull());
-                QTRY_VERIFY(framed(box));
                 CHECK_COMES_BACK_FROM_MINIMISING(box, &w);
                 ModalDriver::perform(box, QStringLiteral("Return"));
             },
             NestedDialogWaitMs);
         ClosesAtEnd closer{dialog};
         seen.append(dialog->windowTitle());
-        CHECK_CLOSE_BOX_ONLY(dialog);
-        QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
-        QTRY_VERIFY(framed(dialog));
+        CHECK_FIXED_DIALOG(dialog);
         CHECK_COMES_BACK_FROM_MINIMISING(dialog, &w);
         if (auto *edit = dialog->findChild<QLineEdit *>())
             edit->setText(QStringLiteral("127.0.0.1"));
