@@ -172,24 +172,6 @@ void checkProfileFile(FuzzInput &input, const QString &path)
         FUZZ_CHECK(ini.readString(probeSection, probeKey, Absent) == probeBefore);
 }
 
-bool operator==(const RoleSettingsTables &a, const RoleSettingsTables &b)
-{
-    for (int role : {ClientRole, ServerRole}) {
-        if (a.BorderColor[role] != b.BorderColor[role] ||
-            a.BorderWidth[role] != b.BorderWidth[role] ||
-            a.WindowWidth[role] != b.WindowWidth[role] ||
-            a.WindowHeight[role] != b.WindowHeight[role] || a.ShowPorts[role] != b.ShowPorts[role])
-            return false;
-    }
-    return true;
-}
-
-bool operator==(const ServerViewOptions &a, const ServerViewOptions &b)
-{
-    return a.ShowWrite == b.ShowWrite && a.Show_Read == b.Show_Read &&
-           a.PageEnabled == b.PageEnabled;
-}
-
 // Whatever a file holds, what was loaded is saved and loads back the same.
 void checkSettingsFile(FuzzInput &input, const QString &path)
 {

@@ -20,6 +20,8 @@ struct RoleSettingsTables
     qint32 WindowWidth[2] = {600, 600};
     qint32 WindowHeight[2] = {450, 450};
     bool ShowPorts[2] = {false, false};
+
+    bool operator==(const RoleSettingsTables &) const = default;
 };
 
 // The program-wide tables; they hold the start values until the settings file is read.
@@ -33,4 +35,6 @@ struct ServerViewOptions
     bool ShowWrite = false;
     bool Show_Read = false;
     bool PageEnabled = false;
+
+    bool operator==(const ServerViewOptions &) const = default;
 };

@@ -82,18 +82,6 @@ void setField(RoleSettingsTables &settings, ServerViewOptions &view, int role, c
     else
         qFatal("unknown field");
 }
-
-bool sameSettings(const RoleSettingsTables &a, const RoleSettingsTables &b)
-{
-    for (int role : {ClientRole, ServerRole}) {
-        if (a.BorderColor[role] != b.BorderColor[role] ||
-            a.BorderWidth[role] != b.BorderWidth[role] ||
-            a.WindowWidth[role] != b.WindowWidth[role] ||
-            a.WindowHeight[role] != b.WindowHeight[role] || a.ShowPorts[role] != b.ShowPorts[role])
-            return false;
-    }
-    return true;
-}
 } // namespace
 
 class SettingsTest : public QObject
@@ -332,7 +320,7 @@ void SettingsTest::firstRunWritesSampleFile()
     RoleSettingsTables settings;
     ServerViewOptions view;
     loadSettingsFile(path, settings, view);
-    QVERIFY(sameSettings(settings, RoleSettingsTables()));
+    QVERIFY(settings == RoleSettingsTables());
     QVERIFY(!view.ShowWrite && !view.Show_Read && !view.PageEnabled);
     saveSettingsFile(path, settings, view);
     QCOMPARE(readBytes(path), SampleFile);
@@ -456,7 +444,7 @@ void SettingsTest::saveThenLoadGivesSameValues()
     RoleSettingsTables loaded;
     ServerViewOptions loadedView;
     loadSettingsFile(path, loaded, loadedView);
-    QVERIFY(sameSettings(loaded, saved));
+    QVERIFY(loaded == saved);
     QCOMPARE(loadedView.ShowWrite, true);
     QCOMPARE(loadedView.Show_Read, false);
     QCOMPARE(loadedView.PageEnabled, true);
@@ -594,7 +582,7 @@ void SettingsTest::garbageLoads()
     QVERIFY(readBytes(path).contains(kept));
     RoleSettingsTables reloaded;
     loadSettingsFile(path, reloaded, view);
-    QVERIFY(sameSettings(reloaded, settings));
+    QVERIFY(reloaded == settings);
 }
 
 void SettingsTest::emptyPathTouchesNothing()
