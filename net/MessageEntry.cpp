@@ -80,9 +80,10 @@ void TFoChat::KeepReadAreaBounded()
     if (text->characterCount() <= MaxReadAreaCharacters)
         return;
     // The first line kept is the one that holds the kept count's first character, or the next
-    // when that is the oldest line itself.
+    // when that is the oldest line itself or when keeping it whole would stay above the bound.
     QTextBlock kept = text->findBlock(text->characterCount() - KeptReadAreaCharacters);
-    if (kept.isValid() && kept.position() == 0)
+    while (kept.isValid() && (kept.position() == 0 ||
+                              text->characterCount() - kept.position() > MaxReadAreaCharacters))
         kept = kept.next();
     if (!kept.isValid())
         return;

@@ -232,11 +232,12 @@ QByteArray SocketConnection::receiveText()
     int code = 0;
     while (text.size() < MaxReadBytes) {
         const qsizetype used = text.size();
-        text.resize(used + chunk);
-        const ssize_t got = ::recv(FDescriptor, text.data() + used, chunk, 0);
+        const qsizetype wanted = qMin(chunk, MaxReadBytes - used);
+        text.resize(used + wanted);
+        const ssize_t got = ::recv(FDescriptor, text.data() + used, wanted, 0);
         text.resize(used + qMax<ssize_t>(got, 0));
         if (got > 0) {
-            if (got == chunk)
+            if (got == wanted)
                 chunk = qMin(chunk * 2, LargestReadChunk);
             continue;
         }

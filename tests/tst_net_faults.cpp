@@ -10,6 +10,8 @@
 
 #include <QElapsedTimer>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QTest>
 
 namespace {
@@ -189,6 +191,8 @@ void FaultTest::streamAndHugeMessageReachEveryoneWhole()
     QVERIFY2(intact, "a client read bytes out of order");
     QCOMPARE(toA.next(), next);
     QCOMPARE(toB.next(), next);
+    // The read area let the oldest lines go and stays within its bound.
+    QVERIFY(window()->MoRead->document()->characterCount() <= TFoChat::MaxReadAreaCharacters);
     const qint64 grown = residentBytes() - residentBefore;
     qInfo("streamed %lld MiB to two readers, every number in order; resident memory %lld MiB "
           "before, grew by %lld MiB",
