@@ -12,7 +12,6 @@
 
 namespace {
 constexpr qsizetype FirstReadChunk = 4096;
-constexpr qsizetype LargestReadChunk = 1024 * 1024;
 // A peer that sends as fast as we read cannot keep one read going for ever, and one message
 // relayed to every client stays small; the rest follows with the next read event.
 constexpr qsizetype MaxReadBytes = 1024 * 1024;
@@ -238,7 +237,7 @@ QByteArray SocketConnection::receiveText()
         text.resize(used + qMax<ssize_t>(got, 0));
         if (got > 0) {
             if (got == wanted)
-                chunk = qMin(chunk * 2, LargestReadChunk);
+                chunk *= 2;
             continue;
         }
         if (got < 0 && errno == EINTR)
