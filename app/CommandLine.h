@@ -1,7 +1,7 @@
 // The command line of the three programs: --help, --version, and Qt's own options passed on.
 #pragma once
 
-#include "app/ProgramKind.h"
+#include "settings/ProgramKind.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,15 +2,14 @@
 #include "app/ProgramShell.h"
 #include "app/CommandLine.h"
 #include "chatwindow/ParlaneU.h"
-#include "net/WireProtocol.h"
 #include "platform/AppTitle.h"
 #include "platform/ChatApplication.h"
 #include "platform/ConsoleLog.h"
 #include "platform/HandlerGuard.h"
 #include "platform/SocketLayer.h"
+#include "protocol/WireProtocol.h"
 #include "res/ChatAni.h"
 
-#include <QComboBox>
 #include <QGuiApplication>
 #include <cstdio>
 
@@ -18,9 +17,7 @@ namespace {
 // What a teacher needs to start the lesson: where the clients connect, and how to stop.
 QString consoleGreeting(const TFoChat &window)
 {
-    QStringList addresses;
-    for (int i = 0; i < window.CoBxIPs->count(); ++i)
-        addresses.append(window.CoBxIPs->itemText(i));
+    const QStringList addresses = window.localAddressTexts();
     return QStringLiteral("%1: chat server on port %2.\n"
                           "Clients connect to one of these addresses: %3\n"
                           "Ctrl+C stops the server.")

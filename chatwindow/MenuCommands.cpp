@@ -3,6 +3,7 @@
 #include "platform/ClientSocket.h"
 #include "platform/MenuItem.h"
 #include "platform/ServerSocket.h"
+#include "platform/SpeedButton.h"
 
 #include <QPlainTextEdit>
 
@@ -13,6 +14,13 @@ void TFoChat::MeServerClick(QObject *)
     ClieSock->close();
     SetServerMode(true);
     MeListenClick(nullptr);
+}
+
+void TFoChat::clickSpeedButtonTwin(SpeedButton *button, bool down,
+                                   void (TFoChat::*click)(QObject *), QObject *sender)
+{
+    button->setDown(down);
+    (this->*click)(sender);
 }
 
 void TFoChat::MeClientClick(QObject *)

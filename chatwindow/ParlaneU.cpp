@@ -1,6 +1,5 @@
 // TFoChat, composition: the controls, menu and sockets, create and destroy, window events.
 #include "chatwindow/ParlaneU.h"
-#include "net/WireProtocol.h"
 #include "platform/AppTitle.h"
 #include "platform/ClientSocket.h"
 #include "platform/Fonts.h"
@@ -13,6 +12,7 @@
 #include "platform/ServerSocket.h"
 #include "platform/SpeedButton.h"
 #include "platform/WindowFrame.h"
+#include "protocol/WireProtocol.h"
 #include "res/ChatAni.h"
 #include "settings/SettingsLocation.h"
 

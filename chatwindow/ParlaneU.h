@@ -1,14 +1,15 @@
 // The main window TFoChat: its controls, handlers and private state.
 #pragma once
 
-#include "app/ProgramKind.h"
 #include "platform/PostedMessage.h"
+#include "settings/ProgramKind.h"
 #include "settings/RoleSettings.h"
 
 #include <QMainWindow>
 #include <QMargins>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 class QAction;
 class QComboBox;
@@ -45,8 +46,18 @@ public:
     static constexpr int WM_REFRESHCLIENTS = WM_USER + 400;
     static constexpr int WM_AUTOLISTEN = WM_USER + 401;
 
-    // Start-up and shut-down
+    // Start-up: the program entry hands the window its kind once it is created.
     void SetProgramKind(ProgramKind kind);
+    // The host's own addresses as the address box lists them, first one first.
+    QStringList localAddressTexts() const;
+
+protected:
+    void customEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Tests reach the controls, the handlers and the state through this one class.
+    friend class ChatWindowAccess;
 
     // Role and page state
     void SetServerMode(bool server);
@@ -63,6 +74,9 @@ public:
     void FormResize(QObject *sender);
 
     // Menu commands
+    // A speed button's menu twin: the button goes down or up, then its own click runs.
+    void clickSpeedButtonTwin(SpeedButton *button, bool down, void (TFoChat::*click)(QObject *),
+                              QObject *sender);
     void MeClientClick(QObject *sender);
     void MeServerClick(QObject *sender);
     void MePageEnClick(QObject *sender);
@@ -122,7 +136,7 @@ public:
     void MeAboutClick(QObject *sender);
     void MeHelp1Click(QObject *sender);
 
-    // Read access to the private state, for the dialogs and for tests.
+    // Read access to the private state.
     ProgramKind programKind() const { return FProgramKind; }
     quint8 serverMode() const { return FServerMode; }
     bool pageActive() const { return FPageActive; }
@@ -194,11 +208,6 @@ public:
     QAction *MeAbout = nullptr;
     QAction *MeHelp1 = nullptr;
 
-protected:
-    void customEvent(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
     void createControls();
     void createMenu();
     void createSockets();

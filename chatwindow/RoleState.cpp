@@ -1,7 +1,5 @@
 // TFoChat, role and page state: switching role and page mode, border colour, areas, status bar.
 #include "chatwindow/ParlaneU.h"
-#include "net/ConnectionList.h"
-#include "net/WireProtocol.h"
 #include "platform/Colors.h"
 #include "platform/IntervalTimer.h"
 #include "platform/MenuItem.h"
@@ -10,6 +8,8 @@
 #include "platform/ServerSocket.h"
 #include "platform/SpeedButton.h"
 #include "platform/WindowFrame.h"
+#include "protocol/ConnectionList.h"
+#include "protocol/WireProtocol.h"
 
 #include <QLabel>
 

@@ -4,6 +4,7 @@
 #include "platform/AppTitle.h"
 #include "platform/Controls.h"
 #include "platform/Fonts.h"
+#include "platform/HandlerGuard.h"
 #include "platform/IntervalTimer.h"
 #include "platform/Panel.h"
 #include "res/ChatAni.h"
@@ -75,7 +76,7 @@ TAboutBox::TAboutBox(ProgramKind kind, QWidget *owner) : ModalForm(owner)
     LaComm->setGeometry(84, 108, 189, 45);
     Label1 = makeLabel(QString::fromLatin1(AuthorText), 84, 64, Panel1);
     Timer1 = new IntervalTimer(FrameInterval, this);
-    connect(Timer1, &IntervalTimer::tick, this, &TAboutBox::Timer1Timer);
+    connect(Timer1, &IntervalTimer::tick, this, guarded([this] { Timer1Timer(); }));
     Label2 = makeLabel(QString::fromLatin1(ContactText), 84, 80, Panel1);
 
     setDefaultButton(OKButton);

@@ -1,8 +1,8 @@
 // The About box TAboutBox: program, version, author and the running ear animation.
 #pragma once
 
-#include "app/ProgramKind.h"
 #include "platform/ModalForm.h"
+#include "settings/ProgramKind.h"
 
 #include <QImage>
 

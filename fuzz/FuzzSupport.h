@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+// libFuzzer's entry points, which each harness defines.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv);
+
 // A broken rule is a finding: it stops the run like a crash, so libFuzzer keeps the input.
 #define FUZZ_CHECK(condition)                                                                      \
     ((condition) ? void(0) : fuzzCheckFailed(#condition, __FILE__, __LINE__))

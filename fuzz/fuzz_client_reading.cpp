@@ -1,8 +1,8 @@
 // Fuzzes the client's reading of what the server sends: a glued stream cut into reads anywhere.
 #include "fuzz/FuzzSupport.h"
-#include "net/ClientReading.h"
-#include "net/CommaText.h"
-#include "net/WireProtocol.h"
+#include "protocol/ClientReading.h"
+#include "protocol/CommaText.h"
+#include "protocol/WireProtocol.h"
 
 #include <algorithm>
 #include <vector>

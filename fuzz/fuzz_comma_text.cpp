@@ -1,6 +1,6 @@
 // Fuzzes the comma-text reader of the client list, and lists written and read back.
 #include "fuzz/FuzzSupport.h"
-#include "net/CommaText.h"
+#include "protocol/CommaText.h"
 
 namespace {
 using Entries = QList<QByteArray>;

@@ -74,7 +74,7 @@ bool isPeerGone(int code)
 }
 
 // One connection and the peer's end of the pair, with everything that happened to them.
-struct QueueRun : SocketConnectionOwner
+struct QueueRun final : SocketConnectionOwner
 {
     std::shared_ptr<SocketConnection> connection;
     int peer = -1;

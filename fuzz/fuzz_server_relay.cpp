@@ -1,9 +1,9 @@
 // Fuzzes the server's handling of a client's bytes: relays, server lines and client lists.
 #include "fuzz/FuzzSupport.h"
-#include "net/ClientReading.h"
-#include "net/ServerRelay.h"
-#include "net/WireProtocol.h"
 #include "platform/SocketPeer.h"
+#include "protocol/ClientReading.h"
+#include "protocol/ServerRelay.h"
+#include "protocol/WireProtocol.h"
 
 #include <memory>
 #include <vector>

@@ -2,10 +2,15 @@
 #pragma once
 
 #include "platform/ChatError.h"
-#include "platform/MessageBoxes.h"
-
+#include <QString>
 #include <exception>
 #include <new>
+
+// Where an error that leaves a handler is shown. The socket layer needs no window; a program
+// with windows shows it in the error box, anything else writes it to standard error.
+using HandlerErrorSink = void (*)(const QString &message);
+void setHandlerErrorSink(HandlerErrorSink sink);
+void reportHandlerError(const QString &message);
 
 // The boundary of an event handler: an error that leaves the handler skips the rest of it
 // and is shown in the error box; the program goes on.
@@ -14,11 +19,11 @@ template <typename Handler> void runHandler(Handler &&handler)
     try {
         handler();
     } catch (const ChatError &error) {
-        showErrorBox(error.message());
+        reportHandlerError(error.message());
     } catch (const std::bad_alloc &) {
-        showErrorBox(QStringLiteral("Out of memory"));
+        reportHandlerError(QStringLiteral("Out of memory"));
     } catch (const std::exception &error) {
-        showErrorBox(QString::fromLocal8Bit(error.what()));
+        reportHandlerError(QString::fromLocal8Bit(error.what()));
     }
 }
 

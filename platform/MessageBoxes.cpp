@@ -3,6 +3,7 @@
 #include "platform/AppTitle.h"
 #include "platform/ConsoleLog.h"
 #include "platform/DialogWindow.h"
+#include "platform/HandlerGuard.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -55,6 +56,20 @@ void prepareBox(QMessageBox &box)
     box.setDefaultButton(ok);
 }
 
+// Shows the box modally, unless it is answered at once; place positions it before it shows.
+void runBox(BoxKind kind, const QString &text, QWidget *parent,
+            const std::function<void(QMessageBox &)> &place = {})
+{
+    if (answeredAtOnce(kind, text))
+        return;
+    const auto icon = kind == BoxKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon;
+    QMessageBox box(icon, QString(), text, QMessageBox::NoButton, parent);
+    prepareBox(box);
+    if (place)
+        place(box);
+    box.exec();
+}
+
 // A full stop is added when the last character sorts after ".".
 QString errorBoxText(const QString &message)
 {
@@ -89,38 +104,27 @@ void setBoxObserver(std::function<void(BoxKind, const QString &)> newObserver)
 
 void showErrorBox(const QString &message)
 {
-    const QString text = errorBoxText(message);
-    if (answeredAtOnce(BoxKind::Error, text))
-        return;
-    QMessageBox box(QMessageBox::Critical, QString(), text, QMessageBox::NoButton,
-                    QApplication::activeWindow());
-    prepareBox(box);
-    box.exec();
+    runBox(BoxKind::Error, errorBoxText(message), QApplication::activeWindow());
 }
 
 void showMessageBoxAt(const QString &text, QPoint topLeft)
 {
-    if (answeredAtOnce(BoxKind::Message, text))
-        return;
-    QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::NoButton,
-                    QApplication::activeWindow());
-    prepareBox(box);
-    box.adjustSize();
-    QRect screen = QGuiApplication::primaryScreen()->geometry();
-    QPoint place = topLeft;
-    if (place.x() < 0)
-        place.setX(screen.center().x() - box.width() / 2);
-    if (place.y() < 0)
-        place.setY(screen.center().y() - box.height() / 2);
-    box.move(place);
-    box.exec();
+    runBox(BoxKind::Message, text, QApplication::activeWindow(), [topLeft](QMessageBox &box) {
+        box.adjustSize();
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QPoint place = topLeft;
+        if (place.x() < 0)
+            place.setX(screen.center().x() - box.width() / 2);
+        if (place.y() < 0)
+            place.setY(screen.center().y() - box.height() / 2);
+        box.move(place);
+    });
 }
 
 void showMessageBoxCentred(const QString &text, QWidget *window)
 {
-    if (answeredAtOnce(BoxKind::Message, text))
-        return;
-    QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::NoButton, window);
-    prepareBox(box);
-    box.exec();
+    runBox(BoxKind::Message, text, window);
 }
+
+// Every program with windows shows an error that leaves a handler in the error box.
+const bool errorBoxIsHandlerErrorSink = (setHandlerErrorSink(&showErrorBox), true);

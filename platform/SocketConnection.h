@@ -70,8 +70,9 @@ public:
     QString remoteAddress() const override;
     int remotePort() const override;
 
-    // Every byte pending now, in one go; empty when none are pending, when not connected and
-    // when the read fails (the error event has then fired inside this call).
+    // The bytes pending now, at most a mebibyte in one go (the rest follows with the next read
+    // event); empty when none are pending, when not connected and when the read fails (the
+    // error event has then fired inside this call).
     QByteArray receiveText();
     // Hands the bytes to the socket at once; what it does not take waits and follows in order.
     // Sends nothing when not connected. A failure fires the error event inside this call.

@@ -1,7 +1,7 @@
 // The activity animation strip and the program's other pictures.
 #pragma once
 
-#include "app/ProgramKind.h"
+#include "settings/ProgramKind.h"
 
 #include <QIcon>
 #include <QImage>

@@ -1,7 +1,7 @@
 // RoleIndex and the per-role settings tables kept for the whole run.
 #pragma once
 
-#include "platform/Colors.h"
+#include "platform/ColorValue.h"
 
 #include <QtGlobal>
 

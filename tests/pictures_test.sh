@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # The picture tool still draws every committed picture byte for byte: the BMPs compiled into the
-# programs and the PNG icons installed for the desktop. Skipped (77) where python3 is missing.
+# programs and the PNG icons installed for the desktop. The build finds the python3 it runs with.
 set -euo pipefail
 res="$1/res"
-command -v python3 >/dev/null || { echo "python3 is missing: skipped"; exit 77; }
+python3="$2"
 drawn=$(mktemp -d)
 trap 'rm -rf "$drawn"' EXIT
 
-python3 "$res/tools/draw_pictures.py" "$drawn"
+"$python3" "$res/tools/draw_pictures.py" "$drawn"
 status=0
 while IFS= read -r file; do
     if ! cmp -s "$drawn/$file" "$res/$file"; then

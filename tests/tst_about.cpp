@@ -102,7 +102,9 @@ void AboutTest::framesFollowOneAnother()
     for (int frame : {1, 2, 3, 0, 1}) {
         box.Timer1Timer();
         QCOMPARE(box.frame(), frame);
-        QCOMPARE(comparable(box.picture()), comparable(copyStripArea(AniCellSize * frame, 0)));
+        // Cell frame of the strip, pixel for pixel.
+        const QImage cell = AniStrip().copy(AniCellSize * frame, 0, AniCellSize, AniCellSize);
+        QCOMPARE(comparable(box.picture()), comparable(cell));
     }
 }
 

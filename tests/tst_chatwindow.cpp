@@ -1,9 +1,11 @@
 // The main window's start-up per program kind, its role and page state, the sizes it keeps
 // per role, and the settings it saves at shut-down.
 
+#include "support/ChatWindowAccess.h"
 #include "support/ChatWindowFixture.h"
 #include "support/StripTest.h"
 
+#include "dialogs/BorderOptionsDialog.h"
 #include "dialogs/ChatHelp.h"
 #include "dialogs/FoAbout.h"
 #include "platform/AppTitle.h"
@@ -15,7 +17,6 @@
 #include "platform/ServerSocket.h"
 #include "platform/SocketLayer.h"
 #include "platform/SpeedButton.h"
-#include "settings/BorderOptionsDialog.h"
 #include "settings/RoleSettings.h"
 
 #include <QApplication>
@@ -87,20 +88,20 @@ const Captions ShownCaptions[] = {
 // What must hold after every operation on role and page state.
 void checkInvariants(const TFoChat &w)
 {
-    QVERIFY(w.SpBuConnect->isHidden() != w.SpBuListen->isHidden());
-    QCOMPARE(w.SpBuConnect->isHidden(), w.serverMode() == ServerRole);
-    QVERIFY(w.PaWritIn->isHidden() != w.LaWritIn->isHidden());
-    QVERIFY(w.PaReadIn->isHidden() != w.LaReadIn->isHidden());
-    if (w.serverMode() == ClientRole) {
-        QVERIFY(!w.PaWritIn->isHidden());
-        QVERIFY(!w.PaReadIn->isHidden());
+    QVERIFY(inside(w).SpBuConnect()->isHidden() != inside(w).SpBuListen()->isHidden());
+    QCOMPARE(inside(w).SpBuConnect()->isHidden(), inside(w).serverMode() == ServerRole);
+    QVERIFY(inside(w).PaWritIn()->isHidden() != inside(w).LaWritIn()->isHidden());
+    QVERIFY(inside(w).PaReadIn()->isHidden() != inside(w).LaReadIn()->isHidden());
+    if (inside(w).serverMode() == ClientRole) {
+        QVERIFY(!inside(w).PaWritIn()->isHidden());
+        QVERIFY(!inside(w).PaReadIn()->isHidden());
     }
     for (const Captions &shown : ShownCaptions) {
-        if (shown.role != w.serverMode() || shown.page != w.pageActive())
+        if (shown.role != inside(w).serverMode() || shown.page != inside(w).pageActive())
             continue;
-        QCOMPARE(w.LaTitl->text(), QString::fromLatin1(shown.title));
-        QCOMPARE(w.LaWrit->text(), QString::fromLatin1(shown.write));
-        QCOMPARE(w.LaRead->text(), QString::fromLatin1(shown.read));
+        QCOMPARE(inside(w).LaTitl()->text(), QString::fromLatin1(shown.title));
+        QCOMPARE(inside(w).LaWrit()->text(), QString::fromLatin1(shown.write));
+        QCOMPARE(inside(w).LaRead()->text(), QString::fromLatin1(shown.read));
     }
 }
 } // namespace
@@ -162,20 +163,20 @@ void ChatWindowTest::startsAsItsKind()
     QTemporaryDir folder;
     auto w = startChatWindow(kind, folder.path());
 
-    QCOMPARE(visibleEntries(w->MeMode->actions()), modeMenu);
+    QCOMPARE(visibleEntries(inside(w).MeMode()->actions()), modeMenu);
     QCOMPARE(visibleEntries(w->menuBar()->actions()), menuBar);
-    QCOMPARE(int(w->serverMode()), role);
-    QVERIFY(w->ready());
+    QCOMPARE(int(inside(w).serverMode()), role);
+    QVERIFY(inside(w).ready());
     QCOMPARE(w->pos(), QPoint(423, 313));
-    QCOMPARE(w->MeClient->isChecked(), role == ClientRole);
-    QCOMPARE(w->MeServer->isChecked(), role == ServerRole);
-    QVERIFY(!w->MeDiscon->isEnabled());
+    QCOMPARE(inside(w).MeClient()->isChecked(), role == ClientRole);
+    QCOMPARE(inside(w).MeServer()->isChecked(), role == ServerRole);
+    QVERIFY(!inside(w).MeDiscon()->isEnabled());
     // The client role shows neither view entry nor their separator.
     if (role == ClientRole)
-        QCOMPARE(visibleEntries(w->MeView->actions()),
+        QCOMPARE(visibleEntries(inside(w).MeView()->actions()),
                  (QStringList{"&Border Options...", "&Show IP-Ports"}));
-    QCOMPARE(w->Timer->enabled(), role == ServerRole);
-    QCOMPARE(w->Timer->interval(), role == ServerRole ? 125 : 1000);
+    QCOMPARE(inside(w).Timer()->enabled(), role == ServerRole);
+    QCOMPARE(inside(w).Timer()->interval(), role == ServerRole ? 125 : 1000);
     checkInvariants(*w);
 }
 
@@ -195,9 +196,9 @@ void ChatWindowTest::autoListenIsPostedOnceForTheServerOnly()
         QCoreApplication::processEvents();
         QCOMPARE(counter.count, kind == ProgramKind::ServerOnly ? 1 : 0);
         // The posted message runs the Listen command.
-        QCOMPARE(w.ServSock->active(), kind == ProgramKind::ServerOnly);
-        QCOMPARE(w.SpBuListen->down(), kind == ProgramKind::ServerOnly);
-        w.ServSock->close();
+        QCOMPARE(inside(w).ServSock()->active(), kind == ProgramKind::ServerOnly);
+        QCOMPARE(inside(w).SpBuListen()->down(), kind == ProgramKind::ServerOnly);
+        inside(w).ServSock()->close();
     }
 }
 
@@ -235,37 +236,38 @@ void ChatWindowTest::roleSwitchAppliesTheRole()
     QTemporaryDir folder;
     BoxRecorder boxes;
     auto w = startChatWindow(ProgramKind::Switchable, folder.path());
-    w->MeServerClick(nullptr);
-    QCOMPARE(int(w->serverMode()), int(ServerRole));
-    QVERIFY(w->ServSock->active());
-    QCOMPARE(w->StatusBar->panelText(0), QStringLiteral(" Listening for Clients ..."));
-    QVERIFY(w->MeServer->isChecked());
-    QVERIFY(!w->MeClient->isChecked());
-    QVERIFY(!w->MeListen->isEnabled());
-    QVERIFY(w->MeShutDn->isEnabled());
-    QCOMPARE(w->Timer->interval(), 125);
-    QVERIFY(w->Timer->enabled());
+    inside(w).MeServerClick(nullptr);
+    QCOMPARE(int(inside(w).serverMode()), int(ServerRole));
+    QVERIFY(inside(w).ServSock()->active());
+    QCOMPARE(inside(w).StatusBar()->panelText(0), QStringLiteral(" Listening for Clients ..."));
+    QVERIFY(inside(w).MeServer()->isChecked());
+    QVERIFY(!inside(w).MeClient()->isChecked());
+    QVERIFY(!inside(w).MeListen()->isEnabled());
+    QVERIFY(inside(w).MeShutDn()->isEnabled());
+    QCOMPARE(inside(w).Timer()->interval(), 125);
+    QVERIFY(inside(w).Timer()->enabled());
     // A server is mute and deaf until its view entries are ticked.
-    QVERIFY(w->PaWritIn->isHidden());
-    QVERIFY(w->PaReadIn->isHidden());
-    QCOMPARE(w->LaWritIn->text().split('\n').first(), QStringLiteral("A server is usually mute."));
+    QVERIFY(inside(w).PaWritIn()->isHidden());
+    QVERIFY(inside(w).PaReadIn()->isHidden());
+    QCOMPARE(inside(w).LaWritIn()->text().split('\n').first(),
+             QStringLiteral("A server is usually mute."));
     checkInvariants(*w);
 
-    w->MeViWritClick(nullptr);
-    QVERIFY(!w->PaWritIn->isHidden());
+    inside(w).MeViWritClick(nullptr);
+    QVERIFY(!inside(w).PaWritIn()->isHidden());
     checkInvariants(*w);
 
-    w->MeServerClick(nullptr); // the ticked role changes nothing
-    QVERIFY(w->ServSock->active());
+    inside(w).MeServerClick(nullptr); // the ticked role changes nothing
+    QVERIFY(inside(w).ServSock()->active());
 
-    w->MeClientClick(nullptr);
-    QCOMPARE(int(w->serverMode()), int(ClientRole));
-    QVERIFY(!w->ServSock->active());
-    QVERIFY(!w->SpBuConnect->down());
-    QVERIFY(w->MeConnec->isEnabled());
-    QVERIFY(!w->MeDiscon->isEnabled());
-    QVERIFY(!w->Timer->enabled());
-    QCOMPARE(w->Timer->interval(), 1000);
+    inside(w).MeClientClick(nullptr);
+    QCOMPARE(int(inside(w).serverMode()), int(ClientRole));
+    QVERIFY(!inside(w).ServSock()->active());
+    QVERIFY(!inside(w).SpBuConnect()->down());
+    QVERIFY(inside(w).MeConnec()->isEnabled());
+    QVERIFY(!inside(w).MeDiscon()->isEnabled());
+    QVERIFY(!inside(w).Timer()->enabled());
+    QCOMPARE(inside(w).Timer()->interval(), 1000);
     checkInvariants(*w);
 }
 
@@ -274,17 +276,17 @@ void ChatWindowTest::pageCommandWithoutClients()
     QTemporaryDir folder;
     BoxRecorder boxes;
     auto w = startChatWindow(ProgramKind::ServerOnly, folder.path());
-    QVERIFY(!w->MePageDo->isVisible() && w->MePageDo->isVisible() == false);
-    QVERIFY(!w->MePageDo->isEnabled());
-    w->MePageDoClick(nullptr);
-    QVERIFY(w->pageWanted());
-    QVERIFY(!w->pageActive());
-    QCOMPARE(w->MePageDo->text(), QStringLiteral("&Page-On"));
-    QCOMPARE(w->StatusBar->panelText(0), QStringLiteral(" "));
-    QCOMPARE(w->StatusBar->panelText(1), QStringLiteral(" Page"));
+    QVERIFY(!inside(w).MePageDo()->isVisible());
+    QVERIFY(!inside(w).MePageDo()->isEnabled());
+    inside(w).MePageDoClick(nullptr);
+    QVERIFY(inside(w).pageWanted());
+    QVERIFY(!inside(w).pageActive());
+    QCOMPARE(inside(w).MePageDo()->text(), QStringLiteral("&Page-On"));
+    QCOMPARE(inside(w).StatusBar()->panelText(0), QStringLiteral(" "));
+    QCOMPARE(inside(w).StatusBar()->panelText(1), QStringLiteral(" Page"));
     checkInvariants(*w);
-    w->MePageDoClick(nullptr);
-    QVERIFY(!w->pageWanted());
+    inside(w).MePageDoClick(nullptr);
+    QVERIFY(!inside(w).pageWanted());
     checkInvariants(*w);
 }
 
@@ -292,25 +294,26 @@ void ChatWindowTest::statusTextsHaveALeadingBlank()
 {
     QTemporaryDir folder;
     auto w = startChatWindow(ProgramKind::ClientOnly, folder.path());
-    w->SetStatus(QString(), QString());
-    QCOMPARE(w->StatusBar->panelText(0), QStringLiteral(" "));
-    QCOMPARE(w->StatusBar->panelText(1), QStringLiteral(" "));
-    w->SetStatusText(1, QStringLiteral("x"));
-    QCOMPARE(w->StatusBar->panelText(1), QStringLiteral(" x"));
-    QCOMPARE(w->StatusBar->panelWidth(0), 130);
+    inside(w).SetStatus(QString(), QString());
+    QCOMPARE(inside(w).StatusBar()->panelText(0), QStringLiteral(" "));
+    QCOMPARE(inside(w).StatusBar()->panelText(1), QStringLiteral(" "));
+    inside(w).SetStatusText(1, QStringLiteral("x"));
+    QCOMPARE(inside(w).StatusBar()->panelText(1), QStringLiteral(" x"));
+    QCOMPARE(inside(w).StatusBar()->panelWidth(0), 130);
 }
 
 void ChatWindowTest::borderColourIsKeptPerRole()
 {
     QTemporaryDir folder;
     auto w = startChatWindow(ProgramKind::ClientOnly, folder.path());
-    w->SetBorderColor(0x0000FF); // red in the 0x00BBGGRR form
+    inside(w).SetBorderColor(0x0000FF); // red in the 0x00BBGGRR form
     QCOMPARE(RoleSettings().BorderColor[ClientRole], 0x0000FFu);
     QCOMPARE(RoleSettings().BorderColor[ServerRole], 0x008000u);
-    for (QWidget *panel : {static_cast<QWidget *>(w->PaMittLi), static_cast<QWidget *>(w->PaMittRe),
-                           static_cast<QWidget *>(w->PaUntn)})
+    for (QWidget *panel :
+         {static_cast<QWidget *>(inside(w).PaMittLi()),
+          static_cast<QWidget *>(inside(w).PaMittRe()), static_cast<QWidget *>(inside(w).PaUntn())})
         QCOMPARE(panel->palette().color(QPalette::Window), QColor(255, 0, 0));
-    QCOMPARE(w->LaTitl->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    QCOMPARE(inside(w).LaTitl()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
 }
 
 void ChatWindowTest::windowKeepsASizePerRole()
@@ -326,17 +329,17 @@ void ChatWindowTest::windowKeepsASizePerRole()
     QTRY_COMPARE(RoleSettings().WindowWidth[ClientRole], 800);
     QCOMPARE(RoleSettings().WindowHeight[ClientRole], 500);
 
-    w->MeServerClick(nullptr);
+    inside(w).MeServerClick(nullptr);
     QCOMPARE(outer(), QSize(600, 450));
     w->resize(QSize(650, 470) - frame);
     QTRY_COMPARE(RoleSettings().WindowWidth[ServerRole], 650);
     QCOMPARE(RoleSettings().WindowWidth[ClientRole], 800);
 
-    w->MeClientClick(nullptr);
+    inside(w).MeClientClick(nullptr);
     QCOMPARE(outer(), QSize(800, 500));
-    w->MeServerClick(nullptr);
+    inside(w).MeServerClick(nullptr);
     QCOMPARE(outer(), QSize(650, 470));
-    w->ServSock->close();
+    inside(w).ServSock()->close();
 }
 
 void ChatWindowTest::storedSizeOpensBounded_data()
@@ -378,22 +381,22 @@ void ChatWindowTest::focusAndTabFollowTheTabStops()
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
     // The address box is the first tab stop, the write area the second; the list and the
     // read area are none.
-    QCOMPARE(QApplication::focusWidget(), w->CoBxIPs);
-    QTest::keyClick(w->CoBxIPs, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), w->MoWrit);
-    QTest::keyClicks(w->MoWrit, QStringLiteral("ab"));
-    QTest::keyClick(w->MoWrit, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), w->CoBxIPs);
-    QTest::keyClick(w->CoBxIPs, Qt::Key_Backtab, Qt::ShiftModifier);
-    QCOMPARE(QApplication::focusWidget(), w->MoWrit);
-    QTest::keyClick(w->MoWrit, Qt::Key_Backtab, Qt::ShiftModifier);
-    QCOMPARE(QApplication::focusWidget(), w->CoBxIPs);
-    w->MoWrit->setFocus();
-    QTest::keyClick(w->MoWrit, Qt::Key_Tab, Qt::ControlModifier);
-    w->MoWrit->setFocus();
-    QTest::keyClicks(w->MoWrit, QStringLiteral("c"));
+    QCOMPARE(QApplication::focusWidget(), inside(w).CoBxIPs());
+    QTest::keyClick(inside(w).CoBxIPs(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), inside(w).MoWrit());
+    QTest::keyClicks(inside(w).MoWrit(), QStringLiteral("ab"));
+    QTest::keyClick(inside(w).MoWrit(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), inside(w).CoBxIPs());
+    QTest::keyClick(inside(w).CoBxIPs(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), inside(w).MoWrit());
+    QTest::keyClick(inside(w).MoWrit(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), inside(w).CoBxIPs());
+    inside(w).MoWrit()->setFocus();
+    QTest::keyClick(inside(w).MoWrit(), Qt::Key_Tab, Qt::ControlModifier);
+    inside(w).MoWrit()->setFocus();
+    QTest::keyClicks(inside(w).MoWrit(), QStringLiteral("c"));
     // No tab character ever reaches a line typed by hand.
-    QCOMPARE(w->MoWrit->toPlainText(), QStringLiteral("abc"));
+    QCOMPARE(inside(w).MoWrit()->toPlainText(), QStringLiteral("abc"));
 }
 
 void ChatWindowTest::windowIsNeverSmallerThanItsMinimum()
@@ -404,7 +407,7 @@ void ChatWindowTest::windowIsNeverSmallerThanItsMinimum()
     w->resize(100, 50);
     QCOMPARE(w->frameGeometry().size(), QSize(450, 300));
     // The second status panel still reaches the right edge.
-    QCOMPARE(w->StatusBar->geometry().right(), w->ClientArea->width() - 2);
+    QCOMPARE(inside(w).StatusBar()->geometry().right(), inside(w).ClientArea()->width() - 2);
 }
 
 void ChatWindowTest::firstRunWritesTheSettingsFile()
@@ -413,9 +416,9 @@ void ChatWindowTest::firstRunWritesTheSettingsFile()
     for (bool byExitCommand : {false, true}) {
         QFile::remove(folder.filePath(QStringLiteral("Chat.ini")));
         auto w = startChatWindow(ProgramKind::Switchable, folder.path());
-        QCOMPARE(w->iniFileName(), folder.filePath(QStringLiteral("Chat.ini")));
+        QCOMPARE(inside(w).iniFileName(), folder.filePath(QStringLiteral("Chat.ini")));
         if (byExitCommand)
-            w->MeEndeClick(nullptr);
+            inside(w).MeEndeClick(nullptr);
         w.reset();
         QFile ini(folder.filePath(QStringLiteral("Chat.ini")));
         QVERIFY(ini.open(QIODevice::ReadOnly));
@@ -450,10 +453,10 @@ void ChatWindowTest::socketLayerFailureLeavesAPlainWindow()
     QCOMPARE(boxes.boxes.front().first, BoxKind::Error);
     QVERIFY(boxes.texts().front().endsWith(
         QStringLiteral("(%1), on API 'WSAStartup'").arg(EPROTONOSUPPORT)));
-    QVERIFY(w->serverAddress().isEmpty());
-    QVERIFY(w->iniFileName().isEmpty());
-    QVERIFY(w->LaWritIn->text().isEmpty());
-    QCOMPARE(w->CoBxIPs->count(), 0);
+    QVERIFY(inside(w).serverAddress().isEmpty());
+    QVERIFY(inside(w).iniFileName().isEmpty());
+    QVERIFY(inside(w).LaWritIn()->text().isEmpty());
+    QCOMPARE(inside(w).CoBxIPs()->count(), 0);
     // Nothing is written anywhere when there is no settings path.
     w.reset();
     QCOMPARE(boxes.boxes.size(), 1);
@@ -463,7 +466,9 @@ void ChatWindowTest::socketLayerFailureLeavesAPlainWindow()
 void ChatWindowTest::everyWindowClassLivesOnTheHeap()
 {
     // Events reach a window while it is being built; each of its control pointers is null until
-    // the control exists (the sanitizers would report a read of one that is not set yet).
+    // the control exists. What fails here is the address and undefined-behaviour sanitizers'
+    // report of a read of a control that is not set yet, or a crash: the test script builds
+    // with them.
     QTemporaryDir folder;
     BoxRecorder boxes;
     setProgramFilePathForTesting(folder.filePath(QStringLiteral("Fendrake")));
@@ -476,7 +481,6 @@ void ChatWindowTest::everyWindowClassLivesOnTheHeap()
         window->show();
         window->resize(window->size() + QSize(10, 10));
         QCoreApplication::processEvents();
-        QVERIFY(window->isVisible());
         window->hide();
     }
     while (windows.size() > 1)

@@ -1,6 +1,6 @@
 // The client list's comma text, as the server writes it and as a client reads it.
 
-#include "net/CommaText.h"
+#include "protocol/CommaText.h"
 
 #include <QTest>
 

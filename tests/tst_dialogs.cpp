@@ -1,12 +1,12 @@
 // The Border Options and address dialogs, the colour picker, the spin edit and the dialog keys.
+#include "dialogs/AddressDialog.h"
+#include "dialogs/BorderOptionsDialog.h"
 #include "platform/ColorDialog.h"
 #include "platform/ColorPanel.h"
 #include "platform/Colors.h"
 #include "platform/MessageBoxes.h"
 #include "platform/MulDiv.h"
 #include "platform/SpinEdit.h"
-#include "settings/AddressDialog.h"
-#include "settings/BorderOptionsDialog.h"
 #include "support/ModalDriver.h"
 
 #include <QColorDialog>

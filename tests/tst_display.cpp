@@ -5,12 +5,14 @@
 // dialogs, one error box at a time under a connect storm. scripts/test.sh starts the display
 // and names it in CHAT_TEST_DISPLAY.
 
+#include "support/ChatWindowAccess.h"
 #include "support/ChatWindowFixture.h"
 #include "support/LayoutChecks.h"
 #include "support/ModalDriver.h"
 #include "support/NetFixture.h"
 #include "support/TestFiles.h"
 
+#include "dialogs/BorderOptionsDialog.h"
 #include "dialogs/ChatHelp.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Panel.h"
@@ -18,7 +20,6 @@
 #include "platform/ServerSocket.h"
 #include "platform/SpinEdit.h"
 #include "res/ChatAni.h"
-#include "settings/BorderOptionsDialog.h"
 #include "settings/RoleSettings.h"
 
 #include <QApplication>
@@ -37,7 +38,6 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QWindow>
 #include <arpa/inet.h>
 #include <atomic>
@@ -79,8 +79,8 @@ QSize frameExtent(const QWidget *window)
 
 QSize storedSize(const TFoChat &w)
 {
-    return QSize(RoleSettings().WindowWidth[w.serverMode()],
-                 RoleSettings().WindowHeight[w.serverMode()]);
+    return QSize(RoleSettings().WindowWidth[inside(w).serverMode()],
+                 RoleSettings().WindowHeight[inside(w).serverMode()]);
 }
 
 // Closes a dialog when the scope ends, so that a failed check never leaves a modal loop open.
@@ -129,10 +129,16 @@ struct ClosesAtEnd
 
 // A student's loop of connect, wait for the server's first bytes, close: every other cycle
 // with a reset, so the server's sends to the leaver fail. Runs on a thread of its own, so that
-// it goes on while the server's window sits in a modal box. Returns the cycles that got bytes.
-int connectAndCloseLoop(int cycles, const std::atomic<bool> &stop)
+// it goes on while the server's window sits in a modal box. Counts the cycles that connected
+// and those that got bytes; the wait for bytes is bounded only so that a dead server ends it.
+struct StormFigures
 {
+    int connected = 0;
     int served = 0;
+};
+StormFigures connectAndCloseLoop(int cycles, const std::atomic<bool> &stop)
+{
+    StormFigures figures;
     for (int cycle = 0; cycle < cycles && !stop; ++cycle) {
         const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (descriptor < 0)
@@ -146,10 +152,11 @@ int connectAndCloseLoop(int cycles, const std::atomic<bool> &stop)
         server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         if (::bind(descriptor, reinterpret_cast<sockaddr *>(&local), sizeof local) == 0 &&
             ::connect(descriptor, reinterpret_cast<sockaddr *>(&server), sizeof server) == 0) {
+            ++figures.connected;
             pollfd reading{descriptor, POLLIN, 0};
             char first[64];
-            if (::poll(&reading, 1, 2000) == 1 && ::recv(descriptor, first, sizeof first, 0) > 0)
-                ++served;
+            if (::poll(&reading, 1, 60000) == 1 && ::recv(descriptor, first, sizeof first, 0) > 0)
+                ++figures.served;
             if (cycle % 2 == 1) {
                 const linger abortive{1, 0};
                 ::setsockopt(descriptor, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
@@ -157,8 +164,30 @@ int connectAndCloseLoop(int cycles, const std::atomic<bool> &stop)
         }
         ::close(descriptor);
     }
-    return served;
+    return figures;
 }
+
+// Counts the message boxes on the screen as they are shown and hidden, also inside a box's
+// own event loop, and keeps the most that were open at once.
+class BoxCounter : public QObject
+{
+public:
+    BoxCounter() { QApplication::instance()->installEventFilter(this); }
+    int open = 0;
+    int most = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (qobject_cast<QMessageBox *>(watched) && !event->spontaneous()) {
+            if (event->type() == QEvent::Show)
+                most = std::max(most, ++open);
+            else if (event->type() == QEvent::Hide)
+                --open;
+        }
+        return false;
+    }
+};
 } // namespace
 
 class DisplayTest : public QObject
@@ -198,7 +227,7 @@ void DisplayTest::firstStartIsTheOuterSize()
     CHECK_WINDOW(w);
     QTRY_COMPARE(w.frameGeometry().topLeft(), QPoint(423, 313));
     // The first tab stop has the focus.
-    QTRY_COMPARE(QApplication::focusWidget(), w.CoBxIPs);
+    QTRY_COMPARE(QApplication::focusWidget(), inside(w).CoBxIPs());
 }
 
 void DisplayTest::roleSwitchKeepsEachRolesSize()
@@ -212,11 +241,11 @@ void DisplayTest::roleSwitchKeepsEachRolesSize()
     CHECK_WINDOW(*w);
     QCOMPARE(w->frameGeometry().size(), QSize(600, 450));
     for (int round = 0; round < 2; ++round) {
-        clickMenu(w->MeServer);
-        QVERIFY(w->ServSock->active());
+        clickMenu(inside(w).MeServer());
+        QVERIFY(inside(w).ServSock()->active());
         CHECK_WINDOW(*w);
         QCOMPARE(w->frameGeometry().size(), QSize(700, 520));
-        clickMenu(w->MeClient);
+        clickMenu(inside(w).MeClient());
         CHECK_WINDOW(*w);
         QCOMPARE(w->frameGeometry().size(), QSize(600, 450));
     }
@@ -253,20 +282,22 @@ void DisplayTest::menuCommandsKeepTheClientArea()
     // Show IP-Ports through the menu as a person opens it: Alt+V, then S.
     for (bool ticked : {true, false}) {
         QTest::keyClick(&w, Qt::Key_V, Qt::AltModifier);
-        QTRY_VERIFY(QApplication::activePopupWidget() == w.MeView);
-        QTest::keyClick(w.MeView, Qt::Key_S);
+        QTRY_VERIFY(QApplication::activePopupWidget() == inside(w).MeView());
+        QTest::keyClick(inside(w).MeView(), Qt::Key_S);
         QTRY_VERIFY(!QApplication::activePopupWidget());
-        QCOMPARE(w.MeViPort->isChecked(), ticked);
+        QCOMPARE(inside(w).MeViPort()->isChecked(), ticked);
         CHECK_WINDOW(w);
     }
-    clickMenu(w.MeServer);
+    clickMenu(inside(w).MeServer());
     CHECK_WINDOW(w);
-    for (QAction *entry : {w.MeViWrit, w.MeViRead, w.MeViPort, w.MePageEn, w.MeClear, w.MeViPort,
-                           w.MeViWrit, w.MePageEn, w.MeShutDn, w.MeListen}) {
+    for (QAction *entry :
+         {inside(w).MeViWrit(), inside(w).MeViRead(), inside(w).MeViPort(), inside(w).MePageEn(),
+          inside(w).MeClear(), inside(w).MeViPort(), inside(w).MeViWrit(), inside(w).MePageEn(),
+          inside(w).MeShutDn(), inside(w).MeListen()}) {
         clickMenu(entry);
         CHECK_WINDOW(w);
     }
-    clickMenu(w.MeClient);
+    clickMenu(inside(w).MeClient());
     CHECK_WINDOW(w);
 }
 
@@ -307,7 +338,7 @@ void DisplayTest::borderOptionsEveryWayOfClosing()
         }
         ModalDriver::perform(dialog, steps);
     });
-    clickMenu(w.MeEinst);
+    clickMenu(inside(w).MeEinst());
     QCOMPARE(RoleSettings().BorderWidth[ClientRole], kept ? 7 : 9);
     CHECK_WINDOW(w);
 }
@@ -324,7 +355,7 @@ void DisplayTest::dialogsHaveACloseBoxOnlyAndStay()
     QStringList seen;
 
     // Border Options and the About box: fixed dialogs.
-    for (QAction *entry : {w.MeEinst, w.MeAbout}) {
+    for (QAction *entry : {inside(w).MeEinst(), inside(w).MeAbout()}) {
         ModalDriver::whenModal([&](QWidget *dialog) {
             ClosesAtEnd closer{dialog};
             seen.append(dialog->windowTitle());
@@ -355,7 +386,7 @@ void DisplayTest::dialogsHaveACloseBoxOnlyAndStay()
         CHECK_COMES_BACK_FROM_MINIMISING(box, &w);
         ModalDriver::perform(box, QStringLiteral("Return"));
     });
-    clickMenu(w.MeHelp1);
+    clickMenu(inside(w).MeHelp1());
 
     // The address dialog, then the message box for a server that is not there.
     ModalDriver::whenModal([&](QWidget *dialog) {
@@ -378,7 +409,7 @@ void DisplayTest::dialogsHaveACloseBoxOnlyAndStay()
             edit->setText(QStringLiteral("127.0.0.1"));
         ModalDriver::perform(dialog, QStringLiteral("Return"));
     });
-    clickMenu(w.MeConnec);
+    clickMenu(inside(w).MeConnec());
     QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 6, FrameWaitMs);
     resetBoxesAnswerThemselves();
     QDir::setCurrent(startFolder);
@@ -424,7 +455,7 @@ void DisplayTest::helpDialogKeepsItsButtonsInTheStrip()
         }
         QTest::mouseClick(help->OKBtn, Qt::LeftButton);
     });
-    clickMenu(w.MeHelp1);
+    clickMenu(inside(w).MeHelp1());
     QDir::setCurrent(startFolder);
     QCOMPARE(checkedSizes, 4);
     CHECK_WINDOW(w);
@@ -441,7 +472,7 @@ void DisplayTest::connectAndPageMode()
     TFoChat &s = *server;
     TFoChat &c = *client;
     QVERIFY(showFramed(&s));
-    QTRY_VERIFY(s.ServSock->active());
+    QTRY_VERIFY(inside(s).ServSock()->active());
     s.move(20, 20);
     QVERIFY(showFramed(&c));
     CHECK_WINDOW(s);
@@ -449,33 +480,33 @@ void DisplayTest::connectAndPageMode()
 
     // The client lays out again on every page marker it receives: on connecting too.
     connectThroughDialog(c, QStringLiteral("127.0.0.1"));
-    QTRY_COMPARE(c.LiBxClie->count(), 1);
-    QTRY_COMPARE(s.LiBxClie->count(), 1);
+    QTRY_COMPARE(inside(c).LiBxClie()->count(), 1);
+    QTRY_COMPARE(inside(s).LiBxClie()->count(), 1);
     CHECK_WINDOW(c);
     CHECK_WINDOW(s);
-    QTest::keyClicks(c.MoWrit, QStringLiteral("hello"));
-    QTest::keyClick(c.MoWrit, Qt::Key_Return);
-    QTRY_VERIFY(c.MoRead->toPlainText().endsWith(QStringLiteral("hello")));
+    QTest::keyClicks(inside(c).MoWrit(), QStringLiteral("hello"));
+    QTest::keyClick(inside(c).MoWrit(), Qt::Key_Return);
+    QTRY_VERIFY(inside(c).MoRead()->toPlainText().endsWith(QStringLiteral("hello")));
 
-    clickMenu(s.MePageEn);
-    clickMenu(s.MePageDo);
-    QTRY_VERIFY(c.pageActive());
-    QVERIFY(s.pageActive());
+    clickMenu(inside(s).MePageEn());
+    clickMenu(inside(s).MePageDo());
+    QTRY_VERIFY(inside(c).pageActive());
+    QVERIFY(inside(s).pageActive());
     CHECK_WINDOW(s);
     CHECK_WINDOW(c);
     // One key at a time: pages sent close together would arrive glued in one read.
     const QString page = QStringLiteral("page");
     for (qsizetype typed = 1; typed <= page.size(); ++typed) {
-        QTest::keyClick(s.MoWrit, page.at(typed - 1).toLatin1());
-        QTRY_COMPARE(c.MoRead->toPlainText(), page.left(typed));
+        QTest::keyClick(inside(s).MoWrit(), page.at(typed - 1).toLatin1());
+        QTRY_COMPARE(inside(c).MoRead()->toPlainText(), page.left(typed));
     }
 
-    clickMenu(s.MePageDo);
-    QTRY_VERIFY(!c.pageActive());
+    clickMenu(inside(s).MePageDo());
+    QTRY_VERIFY(!inside(c).pageActive());
     CHECK_WINDOW(s);
     CHECK_WINDOW(c);
-    clickMenu(c.MeDiscon);
-    QTRY_COMPARE(s.LiBxClie->count(), 0);
+    clickMenu(inside(c).MeDiscon());
+    QTRY_COMPARE(inside(s).LiBxClie()->count(), 0);
     CHECK_WINDOW(s);
     CHECK_WINDOW(c);
 }
@@ -518,8 +549,8 @@ void DisplayTest::badInputKeepsTheWindowUsable()
         CHECK_WINDOW(*w);
     }
     // Still responsive: a command runs and lays out at once.
-    clickMenu(w->MeViPort);
-    QVERIFY(w->MeViPort->isChecked());
+    clickMenu(inside(w).MeViPort());
+    QVERIFY(inside(w).MeViPort()->isChecked());
     VERIFY_CONTROLS_INSIDE(*w);
 }
 
@@ -535,47 +566,39 @@ void DisplayTest::connectAndCloseStormLeavesOneBox()
     auto server = startChatWindow(ProgramKind::ServerOnly, folder.path(), "Tarquand");
     TFoChat &s = *server;
     QVERIFY(showFramed(&s));
-    QTRY_VERIFY(s.ServSock->active());
+    QTRY_VERIFY(inside(s).ServSock()->active());
 
-    // The teacher answers nothing while the class attacks: the boxes open on the screen are
-    // counted all the time, also inside a box's own event loop.
+    // The teacher answers nothing while the class attacks.
+    BoxCounter boxes;
     std::atomic<bool> stop = false;
-    std::atomic<bool> done = false;
-    int served = 0;
-    std::thread student([&] {
-        served = connectAndCloseLoop(Cycles, stop);
-        done = true;
-    });
-    int mostBoxes = 0;
+    bool done = false;
     int boxesAtEnd = -1;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        int open = 0;
-        for (QWidget *top : QApplication::topLevelWidgets())
-            open += qobject_cast<QMessageBox *>(top) && top->isVisible();
-        mostBoxes = std::max(mostBoxes, open);
-        if (!done)
-            return;
-        if (boxesAtEnd < 0)
-            boxesAtEnd = open;
-        // Now the teacher closes what is open, and errors still on their way answer
-        // themselves, so the test's own wait can end.
+    StormFigures figures;
+    // When the student is through, the teacher closes what is open, and errors still on their
+    // way answer themselves; this runs in whichever event loop is running then, a box's too.
+    const auto teacherAnswers = [&] {
+        boxesAtEnd = boxes.open;
         setBoxesAnswerThemselves(true);
         if (QWidget *box = QApplication::activeModalWidget())
             box->close();
+        done = true;
+    };
+    std::thread student([&] {
+        figures = connectAndCloseLoop(Cycles, stop);
+        QMetaObject::invokeMethod(&boxes, teacherAnswers, Qt::QueuedConnection);
     });
-    watch.start(5);
-    const bool finished = QTest::qWaitFor([&] { return done && boxesAtEnd >= 0; }, 240000);
+    const bool finished = QTest::qWaitFor([&] { return done; }, 240000);
     stop = true;
     student.join();
-    watch.stop();
+    QTRY_COMPARE(boxes.open, 0);
     QVERIFY(finished);
-    qInfo("%d of %d cycles served; at most %d boxes open; panel 1: %s", served, Cycles, mostBoxes,
-          qPrintable(s.StatusBar->panelText(1)));
-    QVERIFY2(served > Cycles / 2,
-             qPrintable(QStringLiteral("%1 of %2 served").arg(served).arg(Cycles)));
-    QVERIFY2(mostBoxes >= 1, "the attack raised no connection error");
-    QVERIFY2(mostBoxes <= 1, qPrintable(QStringLiteral("%1 boxes open at once").arg(mostBoxes)));
+    qInfo("%d of %d cycles connected, %d served; at most %d boxes open; panel 1: %s",
+          figures.connected, Cycles, figures.served, boxes.most,
+          qPrintable(inside(s).StatusBar()->panelText(1)));
+    QVERIFY(figures.connected > 0);
+    QCOMPARE(figures.served, figures.connected);
+    QVERIFY2(boxes.most >= 1, "the attack raised no connection error");
+    QVERIFY2(boxes.most <= 1, qPrintable(QStringLiteral("%1 boxes open at once").arg(boxes.most)));
     QVERIFY(boxesAtEnd <= 1);
     QVERIFY(QApplication::activeModalWidget() == nullptr);
 
@@ -583,7 +606,7 @@ void DisplayTest::connectAndCloseStormLeavesOneBox()
     RawClient late("127.0.3.1");
     QVERIFY(late.connectTo(1024));
     const QByteArray expected = "#EchoOfOf#CommList127.000.003.001";
-    QTRY_COMPARE(s.LiBxClie->count(), 1);
+    QTRY_COMPARE(inside(s).LiBxClie()->count(), 1);
     QCOMPARE(late.read(expected.size()), expected);
     CHECK_WINDOW(s);
 }

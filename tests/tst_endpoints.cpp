@@ -1,11 +1,12 @@
 // Endpoint texts of connections and the host's own addresses.
 
+#include "support/ChatWindowAccess.h"
 #include "support/ChatWindowFixture.h"
 #include "support/StripTest.h"
 
-#include "net/EndpointText.h"
-#include "net/LocalAddresses.h"
 #include "platform/SocketEndpoints.h"
+#include "protocol/EndpointText.h"
+#include "protocol/LocalAddresses.h"
 #include "settings/RoleSettings.h"
 
 #include <QComboBox>
@@ -129,10 +130,10 @@ void EndpointsTest::showPortsOfTheCurrentRoleCounts()
     connection.localPortNumber = 1024;
     connection.remote = QStringLiteral("10.0.0.2");
     connection.remotePortNumber = 40000;
-    QCOMPARE(w->LocalEndpointText(connection), QStringLiteral("010.000.000.001"));
-    w->SetServerMode(true);
-    QCOMPARE(w->LocalEndpointText(connection), QStringLiteral("010.000.000.001/01024"));
-    QCOMPARE(w->RemoteEndpointText(connection), QStringLiteral("010.000.000.002/40000"));
+    QCOMPARE(inside(w).LocalEndpointText(connection), QStringLiteral("010.000.000.001"));
+    inside(w).SetServerMode(true);
+    QCOMPARE(inside(w).LocalEndpointText(connection), QStringLiteral("010.000.000.001/01024"));
+    QCOMPARE(inside(w).RemoteEndpointText(connection), QStringLiteral("010.000.000.002/40000"));
 }
 
 void EndpointsTest::ordersLocalAddresses_data()
@@ -284,11 +285,11 @@ void EndpointsTest::localAddressesFillTheList()
     QTemporaryDir folder;
     auto w = startChatWindow(ProgramKind::ClientOnly, folder.path());
     QStringList items;
-    for (int i = 0; i < w->CoBxIPs->count(); ++i)
-        items.append(w->CoBxIPs->itemText(i));
+    for (int i = 0; i < inside(w).CoBxIPs()->count(); ++i)
+        items.append(inside(w).CoBxIPs()->itemText(i));
     QCOMPARE(items, addresses);
-    QCOMPARE(w->serverAddress(), addresses.value(0));
-    QCOMPARE(w->CoBxIPs->currentIndex(), addresses.isEmpty() ? -1 : 0);
+    QCOMPARE(inside(w).serverAddress(), addresses.value(0));
+    QCOMPARE(inside(w).CoBxIPs()->currentIndex(), addresses.isEmpty() ? -1 : 0);
     for (const QString &address : addresses)
         QVERIFY(FormatIPv4(address) != QLatin1String("255.255.255.255"));
 }

@@ -1,5 +1,6 @@
 // The bordered layout: every rectangle against the formulas, from the real font and style.
 
+#include "support/ChatWindowAccess.h"
 #include "support/ChatWindowFixture.h"
 #include "support/LayoutChecks.h"
 #include "support/StripTest.h"
@@ -56,70 +57,70 @@ void LayoutTest::rectanglesFollowTheBorder()
     RoleSettings().BorderWidth[ClientRole] = b;
     RoleSettings().ShowPorts[ClientRole] = showPorts;
     w->resize(size);
-    w->SetPageMode(page);
+    inside(w).SetPageMode(page);
 
     const int h = b / 2;
     const int g = b - h;
-    const QFont font(w->ClientArea->font());
+    const QFont font(inside(w).ClientArea()->font());
     const int tw = QFontMetrics(font).horizontalAdvance(
         showPorts ? QStringLiteral("255.255.255.255:00000") : QStringLiteral("255.255.255.255"));
     const int sb = w->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    const int W = w->ClientArea->width();
-    const int H = w->ClientArea->height();
+    const int W = inside(w).ClientArea()->width();
+    const int H = inside(w).ClientArea()->height();
     const int wl = tw + b + 26 + sb;
     const int hm = (H - 53) / 2;
     const int hu = H - 55 - hm;
 
     QCOMPARE(font.family(), QStringLiteral("Courier New"));
-    QCOMPARE(edgesOf(w->PaOben->geometry()), (Edges{1, 1, W - 1, 33}));
-    QCOMPARE(edgesOf(w->PaMitt->geometry()), (Edges{1, 33, W - 1, 33 + hm}));
-    QCOMPARE(edgesOf(w->PaUntn->geometry()), (Edges{1, 33 + hm, W - 1, H - 22}));
-    QCOMPARE(edgesOf(w->StatusBar->geometry()), (Edges{1, H - 22, W - 1, H - 1}));
-    QCOMPARE(edgesOf(w->PaMittLi->geometry()), (Edges{0, 0, wl, hm}));
-    QCOMPARE(edgesOf(w->PaMittRe->geometry()), (Edges{wl, 0, W - 2, hm}));
-    QCOMPARE(edgesOf(w->PaClieOu->geometry()), (Edges{b, b, wl - h, hm - h}));
-    QCOMPARE(edgesOf(w->PaWritOu->geometry()), (Edges{g, b, (W - 2 - wl) - b, hm - h}));
-    QCOMPARE(edgesOf(w->PaReadOu->geometry()), (Edges{b, g, W - 2 - b, hu - b}));
-    QCOMPARE(w->PaObenLi->width(), 8 + h + 2);
+    QCOMPARE(edgesOf(inside(w).PaOben()->geometry()), (Edges{1, 1, W - 1, 33}));
+    QCOMPARE(edgesOf(inside(w).PaMitt()->geometry()), (Edges{1, 33, W - 1, 33 + hm}));
+    QCOMPARE(edgesOf(inside(w).PaUntn()->geometry()), (Edges{1, 33 + hm, W - 1, H - 22}));
+    QCOMPARE(edgesOf(inside(w).StatusBar()->geometry()), (Edges{1, H - 22, W - 1, H - 1}));
+    QCOMPARE(edgesOf(inside(w).PaMittLi()->geometry()), (Edges{0, 0, wl, hm}));
+    QCOMPARE(edgesOf(inside(w).PaMittRe()->geometry()), (Edges{wl, 0, W - 2, hm}));
+    QCOMPARE(edgesOf(inside(w).PaClieOu()->geometry()), (Edges{b, b, wl - h, hm - h}));
+    QCOMPARE(edgesOf(inside(w).PaWritOu()->geometry()), (Edges{g, b, (W - 2 - wl) - b, hm - h}));
+    QCOMPARE(edgesOf(inside(w).PaReadOu()->geometry()), (Edges{b, g, W - 2 - b, hu - b}));
+    QCOMPARE(inside(w).PaObenLi()->width(), 8 + h + 2);
 
     const auto inner = [](const QWidget *outer) {
         return Edges{8, 8, outer->width() - 8, outer->height() - 8};
     };
-    QCOMPARE(edgesOf(w->PaClieIn->geometry()), inner(w->PaClieOu));
-    QCOMPARE(edgesOf(w->PaWritIn->geometry()), inner(w->PaWritOu));
-    Edges read = inner(w->PaReadOu);
+    QCOMPARE(edgesOf(inside(w).PaClieIn()->geometry()), inner(inside(w).PaClieOu()));
+    QCOMPARE(edgesOf(inside(w).PaWritIn()->geometry()), inner(inside(w).PaWritOu()));
+    Edges read = inner(inside(w).PaReadOu());
     if (page)
         read.left += wl;
-    QCOMPARE(edgesOf(w->PaReadIn->geometry()), read);
-    QCOMPARE(w->SpBuConnect->x(), 8);
-    QCOMPARE(w->LaTitl->x(), 44);
+    QCOMPARE(edgesOf(inside(w).PaReadIn()->geometry()), read);
+    QCOMPARE(inside(w).SpBuConnect()->x(), 8);
+    QCOMPARE(inside(w).LaTitl()->x(), 44);
 }
 
 void LayoutTest::showPortsWidensTheColumnBySixCharacters()
 {
     QTemporaryDir folder;
     auto w = startChatWindow(ProgramKind::Switchable, folder.path());
-    const int narrow = w->PaMittLi->width();
-    w->MeViPortClick(nullptr);
-    QVERIFY(w->MeViPort->isChecked());
+    const int narrow = inside(w).PaMittLi()->width();
+    inside(w).MeViPortClick(nullptr);
+    QVERIFY(inside(w).MeViPort()->isChecked());
     QVERIFY(RoleSettings().ShowPorts[ClientRole]);
     QVERIFY(!RoleSettings().ShowPorts[ServerRole]);
-    const QFontMetrics metrics(w->ClientArea->font());
+    const QFontMetrics metrics(inside(w).ClientArea()->font());
     const int sixMore = metrics.horizontalAdvance(QStringLiteral("255.255.255.255:00000")) -
                         metrics.horizontalAdvance(QStringLiteral("255.255.255.255"));
-    QCOMPARE(w->PaMittLi->width() - narrow, sixMore);
+    QCOMPARE(inside(w).PaMittLi()->width() - narrow, sixMore);
     QVERIFY(qAbs(sixMore - metrics.horizontalAdvance(QStringLiteral("000000"))) <= 1);
-    w->MeViPortClick(nullptr);
-    QCOMPARE(w->PaMittLi->width(), narrow);
+    inside(w).MeViPortClick(nullptr);
+    QCOMPARE(inside(w).PaMittLi()->width(), narrow);
 }
 
 void LayoutTest::placeholdersStandInTheMiddle()
 {
     QTemporaryDir folder;
     auto w = startChatWindow(ProgramKind::Switchable, folder.path());
-    w->SetServerMode(true);
-    for (auto [outer, label] :
-         {std::pair{w->PaWritOu, w->LaWritIn}, std::pair{w->PaReadOu, w->LaReadIn}}) {
+    inside(w).SetServerMode(true);
+    for (auto [outer, label] : {std::pair{inside(w).PaWritOu(), inside(w).LaWritIn()},
+                                std::pair{inside(w).PaReadOu(), inside(w).LaReadIn()}}) {
         QVERIFY(!label->isHidden());
         QCOMPARE(label->text().count('\n'), 2);
         QCOMPARE(label->size(), label->sizeHint());
@@ -134,8 +135,8 @@ void LayoutTest::hugeBorderDoesNotBreakTheWindow()
     auto w = startChatWindow(ProgramKind::ClientOnly, folder.path());
     for (int b : {2147483647, -2147483647 - 1, -7, 300}) {
         RoleSettings().BorderWidth[ClientRole] = b;
-        w->ArrangePanels();
-        QVERIFY(w->PaReadIn->width() >= 0);
+        inside(w).ArrangePanels();
+        QVERIFY(inside(w).PaReadIn()->width() >= 0);
     }
 }
 
@@ -158,22 +159,22 @@ void LayoutTest::controlsStayBelowTheMenuBar()
     VERIFY_CONTROLS_INSIDE(*w);
     const QSize frame = w->frameGeometry().size() - w->size();
     if (action == QLatin1String("show ports")) {
-        w->MeViPortClick(nullptr);
+        inside(w).MeViPortClick(nullptr);
     } else if (action == QLatin1String("page mode")) {
-        w->SetPageMode(true);
+        inside(w).SetPageMode(true);
     } else if (action.startsWith(QLatin1String("border "))) {
         RoleSettings().BorderWidth[ClientRole] = action.mid(7).toInt();
-        w->ArrangePanels();
+        inside(w).ArrangePanels();
     } else if (action == QLatin1String("server role")) {
-        w->SetServerMode(true);
+        inside(w).SetServerMode(true);
     } else {
         w->resize((action == QLatin1String("smallest window") ? QSize(450, 300) : QSize(900, 700)) -
                   frame);
     }
     VERIFY_CONTROLS_INSIDE(*w);
     // The client area runs from the menu bar down to the window's bottom edge.
-    QCOMPARE(w->ClientArea->geometry().top(), w->menuBar()->geometry().bottom() + 1);
-    QCOMPARE(w->ClientArea->geometry().bottom(), w->height() - 1);
+    QCOMPARE(inside(w).ClientArea()->geometry().top(), w->menuBar()->geometry().bottom() + 1);
+    QCOMPARE(inside(w).ClientArea()->geometry().bottom(), w->height() - 1);
 }
 
 QTEST_MAIN(LayoutTest)

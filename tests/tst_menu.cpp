@@ -1,11 +1,13 @@
 // The main window's menu commands: role switching, page enabling, the view entries, clearing
 // and exit, the Border Options dialog as the window runs it, and the About and Help entries.
 
+#include "support/ChatWindowAccess.h"
 #include "support/ChatWindowFixture.h"
 #include "support/ModalDriver.h"
 #include "support/NetFixture.h"
 #include "support/StripTest.h"
 
+#include "dialogs/BorderOptionsDialog.h"
 #include "dialogs/ChatHelp.h"
 #include "dialogs/FoAbout.h"
 #include "platform/ClientSocket.h"
@@ -17,7 +19,6 @@
 #include "platform/ServerSocket.h"
 #include "platform/SpeedButton.h"
 #include "platform/SpinEdit.h"
-#include "settings/BorderOptionsDialog.h"
 #include "settings/RoleSettings.h"
 
 #include <QApplication>
@@ -41,7 +42,7 @@ using Clients = std::vector<std::unique_ptr<RawClient>>;
 std::unique_ptr<TFoChat> startServer(const QString &folder)
 {
     auto w = startChatWindow(ProgramKind::Switchable, folder);
-    w->MeServer->trigger();
+    inside(w).MeServer()->trigger();
     return w;
 }
 
@@ -53,7 +54,7 @@ bool connectClients(TFoChat &w, Clients &clients, int count)
         if (!clients.back()->connectTo(ChatPort))
             return false;
     }
-    return QTest::qWaitFor([&] { return w.LiBxClie->count() == count; });
+    return QTest::qWaitFor([&] { return inside(w).LiBxClie()->count() == count; });
 }
 
 // Reads up to and including the first tail; what the peer sent before it comes along.
@@ -70,14 +71,14 @@ QByteArray readThrough(RawClient &client, const QByteArray &tail)
 // have been read.
 bool enterPageMode(TFoChat &w, RawClient &client)
 {
-    w.MePageEn->trigger();
-    w.MePageDo->trigger();
-    return w.pageActive() && readThrough(client, "#EchoEcho").endsWith("#EchoEcho");
+    inside(w).MePageEn()->trigger();
+    inside(w).MePageDo()->trigger();
+    return inside(w).pageActive() && readThrough(client, "#EchoEcho").endsWith("#EchoEcho");
 }
 
 QColor shownBorder(const TFoChat &w)
 {
-    return w.PaMittLi->palette().color(QPalette::Window);
+    return inside(w).PaMittLi()->palette().color(QPalette::Window);
 }
 
 // Answers the colour picker: the colour 1, 2, 3 (0x030201) confirmed, or cancelled.
@@ -141,15 +142,15 @@ void MenuTest::tickedRoleEntryChangesNothing()
     BoxRecorder boxes;
     auto w = server ? startServer(folder.path())
                     : startChatWindow(ProgramKind::Switchable, folder.path());
-    QAction *entry = server ? w->MeServer : w->MeClient;
+    QAction *entry = server ? inside(w).MeServer() : inside(w).MeClient();
     // Every role switch ends by setting both status panels.
-    w->SetStatus(QStringLiteral("left"), QStringLiteral("right"));
+    inside(w).SetStatus(QStringLiteral("left"), QStringLiteral("right"));
     entry->trigger();
-    QCOMPARE(int(w->serverMode()), server ? int(ServerRole) : int(ClientRole));
+    QCOMPARE(int(inside(w).serverMode()), server ? int(ServerRole) : int(ClientRole));
     QVERIFY(entry->isChecked());
-    QCOMPARE(w->StatusBar->panelText(0), QStringLiteral(" left"));
-    QCOMPARE(w->StatusBar->panelText(1), QStringLiteral(" right"));
-    QCOMPARE(w->ServSock->active(), server);
+    QCOMPARE(inside(w).StatusBar()->panelText(0), QStringLiteral(" left"));
+    QCOMPARE(inside(w).StatusBar()->panelText(1), QStringLiteral(" right"));
+    QCOMPARE(inside(w).ServSock()->active(), server);
     QVERIFY(boxes.boxes.isEmpty());
 }
 
@@ -180,36 +181,37 @@ void MenuTest::clientToServerAndBack()
         ModalDriver::typeText(dialog, QStringLiteral("127.0.0.1"));
         ModalDriver::pressKey(dialog, Qt::Key_Return);
     });
-    w->MeConnec->trigger();
+    inside(w).MeConnec()->trigger();
     std::unique_ptr<RawClient> server;
     if (established) {
         server = holder->accept();
         QVERIFY(server);
-        QTRY_COMPARE(w->StatusBar->panelText(1),
+        QTRY_COMPARE(inside(w).StatusBar()->panelText(1),
                      QStringLiteral(" Client is connected to server 127.0.0.1"));
     } else {
-        QCOMPARE(w->StatusBar->panelText(1), QStringLiteral(" Looking for server: 127.0.0.1"));
+        QCOMPARE(inside(w).StatusBar()->panelText(1),
+                 QStringLiteral(" Looking for server: 127.0.0.1"));
     }
-    QVERIFY(w->ClieSock->active());
-    QVERIFY(w->SpBuConnect->down() && !w->MeConnec->isEnabled());
+    QVERIFY(inside(w).ClieSock()->active());
+    QVERIFY(inside(w).SpBuConnect()->down() && !inside(w).MeConnec()->isEnabled());
     // The window needs the port for its own listening; an accepted connection stays.
     holder.reset();
     fillers.clear();
 
-    w->MeServer->trigger();
+    inside(w).MeServer()->trigger();
     QVERIFY(!server || server->waitForClose());
-    QVERIFY(!w->ClieSock->active());
-    QCOMPARE(int(w->serverMode()), int(ServerRole));
-    QVERIFY(w->ServSock->active());
-    QVERIFY(w->SpBuListen->down());
-    QCOMPARE(w->StatusBar->panelText(0), QStringLiteral(" Listening for Clients ..."));
+    QVERIFY(!inside(w).ClieSock()->active());
+    QCOMPARE(int(inside(w).serverMode()), int(ServerRole));
+    QVERIFY(inside(w).ServSock()->active());
+    QVERIFY(inside(w).SpBuListen()->down());
+    QCOMPARE(inside(w).StatusBar()->panelText(0), QStringLiteral(" Listening for Clients ..."));
 
     // Whatever the client role was doing before, it comes back disconnected.
-    w->MeClient->trigger();
-    QVERIFY(!w->ServSock->active());
-    QVERIFY(!w->SpBuConnect->down());
-    QVERIFY(w->MeConnec->isEnabled());
-    QVERIFY(!w->MeDiscon->isEnabled());
+    inside(w).MeClient()->trigger();
+    QVERIFY(!inside(w).ServSock()->active());
+    QVERIFY(!inside(w).SpBuConnect()->down());
+    QVERIFY(inside(w).MeConnec()->isEnabled());
+    QVERIFY(!inside(w).MeDiscon()->isEnabled());
     QVERIFY(boxes.boxes.isEmpty());
 }
 
@@ -220,17 +222,17 @@ void MenuTest::serverSwitchWithThePortTaken()
     RawListener holder(ChatPort);
     QVERIFY(holder.isListening());
     auto w = startChatWindow(ProgramKind::Switchable, folder.path());
-    w->MeServer->trigger();
+    inside(w).MeServer()->trigger();
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes[0].first, BoxKind::Error);
     QCOMPARE(boxes.boxes[0].second,
              QStringLiteral("Windows socket error: Address already in use (98), on API 'bind'"));
     // The role has changed all the same; only the listening failed.
-    QCOMPARE(int(w->serverMode()), int(ServerRole));
-    QVERIFY(w->MeServer->isChecked());
-    QVERIFY(!w->ServSock->active());
-    QVERIFY(!w->SpBuListen->down());
-    QVERIFY(w->MeListen->isEnabled());
+    QCOMPARE(int(inside(w).serverMode()), int(ServerRole));
+    QVERIFY(inside(w).MeServer()->isChecked());
+    QVERIFY(!inside(w).ServSock()->active());
+    QVERIFY(!inside(w).SpBuListen()->down());
+    QVERIFY(inside(w).MeListen()->isEnabled());
 }
 
 void MenuTest::serverToClientDropsTheClients()
@@ -240,22 +242,22 @@ void MenuTest::serverToClientDropsTheClients()
     auto w = startServer(folder.path());
     Clients clients;
     QVERIFY(connectClients(*w, clients, 2));
-    const QString serverText = w->LaServer->text();
+    const QString serverText = inside(w).LaServer()->text();
     QVERIFY(!serverText.isEmpty());
 
-    w->MeClient->trigger();
+    inside(w).MeClient()->trigger();
     for (const auto &client : clients)
         QVERIFY(client->waitForClose());
-    QCOMPARE(int(w->serverMode()), int(ClientRole));
-    QVERIFY(!w->ServSock->active());
-    QVERIFY(!w->SpBuConnect->isHidden());
-    QVERIFY(!w->SpBuConnect->down());
-    QVERIFY(w->MeConnec->isEnabled());
-    QVERIFY(!w->MeDiscon->isEnabled());
+    QCOMPARE(int(inside(w).serverMode()), int(ClientRole));
+    QVERIFY(!inside(w).ServSock()->active());
+    QVERIFY(!inside(w).SpBuConnect()->isHidden());
+    QVERIFY(!inside(w).SpBuConnect()->down());
+    QVERIFY(inside(w).MeConnec()->isEnabled());
+    QVERIFY(!inside(w).MeDiscon()->isEnabled());
     // The former clients stay listed until the client role fills the list.
-    QCOMPARE(listed(w->LiBxClie),
+    QCOMPARE(listed(inside(w).LiBxClie()),
              (QStringList{QStringLiteral("127.000.000.002"), QStringLiteral("127.000.000.003")}));
-    QCOMPARE(w->LaServer->text(), serverText);
+    QCOMPARE(inside(w).LaServer()->text(), serverText);
     QVERIFY(boxes.boxes.isEmpty());
 }
 
@@ -275,18 +277,18 @@ void MenuTest::pageEnabledShowsBothAreas()
     auto w = startServer(folder.path());
     Clients peers;
     QVERIFY(connectClients(*w, peers, clients));
-    QVERIFY(w->PaWritIn->isHidden() && w->PaReadIn->isHidden());
-    QVERIFY(!w->MePageDo->isVisible());
+    QVERIFY(inside(w).PaWritIn()->isHidden() && inside(w).PaReadIn()->isHidden());
+    QVERIFY(!inside(w).MePageDo()->isVisible());
 
-    w->MePageEn->trigger();
-    QVERIFY(w->MePageEn->isChecked());
-    QVERIFY(!w->PaWritIn->isHidden() && w->LaWritIn->isHidden());
-    QVERIFY(!w->PaReadIn->isHidden() && w->LaReadIn->isHidden());
-    QVERIFY(w->MePageDo->isVisible());
-    QCOMPARE(w->MePageDo->text(), QStringLiteral("&Page-On"));
-    QCOMPARE(w->MePageDo->isEnabled(), clients == 1);
-    QVERIFY(!w->pageWanted());
-    QVERIFY(!w->pageActive());
+    inside(w).MePageEn()->trigger();
+    QVERIFY(inside(w).MePageEn()->isChecked());
+    QVERIFY(!inside(w).PaWritIn()->isHidden() && inside(w).LaWritIn()->isHidden());
+    QVERIFY(!inside(w).PaReadIn()->isHidden() && inside(w).LaReadIn()->isHidden());
+    QVERIFY(inside(w).MePageDo()->isVisible());
+    QCOMPARE(inside(w).MePageDo()->text(), QStringLiteral("&Page-On"));
+    QCOMPARE(inside(w).MePageDo()->isEnabled(), clients == 1);
+    QVERIFY(!inside(w).pageWanted());
+    QVERIFY(!inside(w).pageActive());
 }
 
 void MenuTest::pageDisabledEndsPageMode()
@@ -294,21 +296,21 @@ void MenuTest::pageDisabledEndsPageMode()
     QTemporaryDir folder;
     BoxRecorder boxes;
     auto w = startServer(folder.path());
-    w->MeViWrit->trigger();
+    inside(w).MeViWrit()->trigger();
     Clients clients;
     QVERIFY(connectClients(*w, clients, 1));
     QVERIFY(enterPageMode(*w, *clients[0]));
 
-    w->MePageEn->trigger();
+    inside(w).MePageEn()->trigger();
     QCOMPARE(readThrough(*clients[0], "#EchoOfOf"), QByteArray("#EchoOfOf"));
-    QVERIFY(!w->MePageEn->isChecked());
-    QVERIFY(!w->pageActive());
-    QVERIFY(w->pageWanted());
-    QVERIFY(!w->MePageDo->isVisible());
-    QCOMPARE(w->LaTitl->text(), QStringLiteral("Chat-Server"));
+    QVERIFY(!inside(w).MePageEn()->isChecked());
+    QVERIFY(!inside(w).pageActive());
+    QVERIFY(inside(w).pageWanted());
+    QVERIFY(!inside(w).MePageDo()->isVisible());
+    QCOMPARE(inside(w).LaTitl()->text(), QStringLiteral("Chat-Server"));
     // Each area follows its own view entry again: write ticked, read not.
-    QVERIFY(!w->PaWritIn->isHidden() && w->LaWritIn->isHidden());
-    QVERIFY(w->PaReadIn->isHidden() && !w->LaReadIn->isHidden());
+    QVERIFY(!inside(w).PaWritIn()->isHidden() && inside(w).LaWritIn()->isHidden());
+    QVERIFY(inside(w).PaReadIn()->isHidden() && !inside(w).LaReadIn()->isHidden());
     QVERIFY(boxes.boxes.isEmpty());
 }
 
@@ -325,10 +327,11 @@ void MenuTest::viewEntryHidesItsAreaInPageMode()
     QTemporaryDir folder;
     BoxRecorder boxes;
     auto w = startServer(folder.path());
-    QAction *entry = writeArea ? w->MeViWrit : w->MeViRead;
-    QWidget *area = writeArea ? static_cast<QWidget *>(w->PaWritIn) : w->PaReadIn;
-    QWidget *placeholder = writeArea ? w->LaWritIn : w->LaReadIn;
-    QWidget *otherArea = writeArea ? static_cast<QWidget *>(w->PaReadIn) : w->PaWritIn;
+    QAction *entry = writeArea ? inside(w).MeViWrit() : inside(w).MeViRead();
+    QWidget *area = writeArea ? static_cast<QWidget *>(inside(w).PaWritIn()) : inside(w).PaReadIn();
+    QWidget *placeholder = writeArea ? inside(w).LaWritIn() : inside(w).LaReadIn();
+    QWidget *otherArea =
+        writeArea ? static_cast<QWidget *>(inside(w).PaReadIn()) : inside(w).PaWritIn();
     Clients clients;
     QVERIFY(connectClients(*w, clients, 1));
     QVERIFY(enterPageMode(*w, *clients[0]));
@@ -337,12 +340,12 @@ void MenuTest::viewEntryHidesItsAreaInPageMode()
 
     entry->trigger();
     QVERIFY(!entry->isChecked());
-    QVERIFY(w->pageActive());
+    QVERIFY(inside(w).pageActive());
     QVERIFY(area->isHidden() && !placeholder->isHidden());
     QVERIFY(!otherArea->isHidden());
 
-    w->SetPageMode(true);
-    QVERIFY(w->pageActive());
+    inside(w).SetPageMode(true);
+    QVERIFY(inside(w).pageActive());
     QVERIFY(!area->isHidden() && placeholder->isHidden());
 }
 
@@ -355,16 +358,16 @@ void MenuTest::clearEmptiesBothMemosInPageMode()
     QVERIFY(connectClients(*w, clients, 1));
     RawClient &client = *clients[0];
     QVERIFY(enterPageMode(*w, client));
-    QTest::keyClicks(w->MoWrit, QStringLiteral("ab"));
+    QTest::keyClicks(inside(w).MoWrit(), QStringLiteral("ab"));
     QCOMPARE(readThrough(client, "ab"), QByteArray("aab"));
     QVERIFY(client.send("page"));
-    QTRY_COMPARE(w->MoRead->toPlainText(), QStringLiteral("page"));
+    QTRY_COMPARE(inside(w).MoRead()->toPlainText(), QStringLiteral("page"));
 
-    w->MeClear->trigger();
-    QVERIFY(w->MoWrit->toPlainText().isEmpty());
-    QVERIFY(w->MoRead->toPlainText().isEmpty());
+    inside(w).MeClear()->trigger();
+    QVERIFY(inside(w).MoWrit()->toPlainText().isEmpty());
+    QVERIFY(inside(w).MoRead()->toPlainText().isEmpty());
     // An empty page is not sent: the next bytes the client sees are the off marker.
-    w->MePageDo->trigger();
+    inside(w).MePageDo()->trigger();
     QCOMPARE(readThrough(client, "#EchoOfOf"), QByteArray("#EchoOfOf"));
     QVERIFY(boxes.boxes.isEmpty());
 }
@@ -375,8 +378,8 @@ void MenuTest::exitClosesAndSaves()
     auto w = startChatWindow(ProgramKind::Switchable, folder.path());
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    w->MeViPort->trigger();
-    w->MeExit->trigger();
+    inside(w).MeViPort()->trigger();
+    inside(w).MeExit()->trigger();
     QVERIFY(!w->isVisible());
     w.reset();
     QFile ini(folder.filePath(QStringLiteral("Chat.ini")));
@@ -436,10 +439,10 @@ void MenuTest::borderOptionsKeepOrRestore()
         QTest::mouseClick(form->PaColor, Qt::LeftButton, {}, QPoint(10, 10));
         panelWhileOpen = form->PaColor->color();
         shownWhileOpen = shownBorder(*w);
-        leftWhileOpen = w->PaClieOu->x();
+        leftWhileOpen = inside(w).PaClieOu()->x();
         ModalDriver::perform(form, steps);
     });
-    w->MeEinst->trigger();
+    inside(w).MeEinst()->trigger();
     QCOMPARE(owner, w.get());
     QCOMPARE(panelWhileOpen, chosen);
     QCOMPARE(shownWhileOpen, colorFromTColor(chosen));
@@ -450,8 +453,8 @@ void MenuTest::borderOptionsKeepOrRestore()
     QCOMPARE(RoleSettings().BorderColor[role], color);
     QCOMPARE(RoleSettings().BorderWidth[role], width);
     QCOMPARE(shownBorder(*w), colorFromTColor(color));
-    QCOMPARE(w->LaTitl->palette().color(QPalette::WindowText), colorFromTColor(color));
-    QCOMPARE(w->PaClieOu->x(), width);
+    QCOMPARE(inside(w).LaTitl()->palette().color(QPalette::WindowText), colorFromTColor(color));
+    QCOMPARE(inside(w).PaClieOu()->x(), width);
     QCOMPARE(RoleSettings().BorderColor[other], otherColor);
     QCOMPARE(RoleSettings().BorderWidth[other], 4);
     QVERIFY(!QApplication::activeModalWidget());
@@ -488,7 +491,7 @@ void MenuTest::borderOptionsShowTheStoredWidth()
     QTemporaryDir folder;
     BoxRecorder boxes;
     auto w = startChatWindow(ProgramKind::ClientOnly, folder.path());
-    QCOMPARE(w->PaClieOu->x(), 4);
+    QCOMPARE(inside(w).PaClieOu()->x(), 4);
     RoleSettings().BorderWidth[ClientRole] = stored;
 
     QString text;
@@ -498,15 +501,15 @@ void MenuTest::borderOptionsShowTheStoredWidth()
         if (auto *form = qobject_cast<TFoEinst *>(dialog))
             text = form->SpWidth->text();
         width = RoleSettings().BorderWidth[ClientRole];
-        left = w->PaClieOu->x();
+        left = inside(w).PaClieOu()->x();
         ModalDriver::perform(dialog, steps);
     });
-    w->MeEinst->trigger();
+    inside(w).MeEinst()->trigger();
     QCOMPARE(text, shown);
     QCOMPARE(width, widthWhileOpen);
     QCOMPARE(left, leftWhileOpen);
     QCOMPARE(RoleSettings().BorderWidth[ClientRole], widthAfter);
-    QCOMPARE(w->PaClieOu->x(), leftAfter);
+    QCOMPARE(inside(w).PaClieOu()->x(), leftAfter);
     QVERIFY(boxes.boxes.isEmpty());
 }
 
@@ -534,9 +537,9 @@ void MenuTest::borderHandlersCheckTheirSender()
 
     runHandler([&] {
         if (colourHandler)
-            w->BorderColorClick(sender);
+            inside(w).BorderColorClick(sender);
         else
-            w->BorderWidthChange(sender);
+            inside(w).BorderWidthChange(sender);
     });
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes[0].first, BoxKind::Error);
@@ -588,7 +591,7 @@ void MenuTest::aboutShowsTheProgram()
         if (!closedByEnter)
             dialog->close();
     });
-    w->MeAbout->trigger();
+    inside(w).MeAbout()->trigger();
     QCOMPARE(shownProgram, w->windowTitle());
     QVERIFY(!shownProgram.isEmpty());
     QCOMPARE(shownComment, comment);
@@ -653,7 +656,7 @@ void MenuTest::helpShowsTheFileItFinds()
                 ModalDriver::pressKey(box, Qt::Key_Return);
         });
     }
-    w->MeHelp1->trigger();
+    inside(w).MeHelp1()->trigger();
     QCOMPARE(shownMemo, memo);
     QCOMPARE(owner, w.get());
     QCOMPARE(boxes.boxes.size(), fileThere ? 0 : 1);

@@ -1,6 +1,7 @@
 // A client window against a raw server it connects to on 127.0.0.1:1024: taking the line,
 // reading markers, lists, lines and pages, and every way a connection ends or fails.
 
+#include "support/ChatWindowAccess.h"
 #include "support/ModalDriver.h"
 #include "support/NetFixture.h"
 #include "support/WindowTest.h"
@@ -76,31 +77,32 @@ void ClientTest::finish()
 
 bool ClientTest::connectWindow()
 {
-    window()->MoRead->setPlainText(QStringLiteral("left over"));
+    inside(window()).MoRead()->setPlainText(QStringLiteral("left over"));
     connectThroughDialog(*window(), QStringLiteral("127.0.0.1"));
     FServer = FListener->accept();
-    return FServer && QTest::qWaitFor([this] { return window()->LaServer->text().size() > 0; });
+    return FServer &&
+           QTest::qWaitFor([this] { return inside(window()).LaServer()->text().size() > 0; });
 }
 
 void ClientTest::sendAndSentinel(int key, Qt::KeyboardModifiers modifiers)
 {
-    QTest::keyClick(window()->MoWrit, Qt::Key(key), modifiers);
-    window()->MoWrit->setPlainText(QString::fromLatin1(Sentinel));
-    QTest::keyClick(window()->MoWrit, Qt::Key_Return);
+    QTest::keyClick(inside(window()).MoWrit(), Qt::Key(key), modifiers);
+    inside(window()).MoWrit()->setPlainText(QString::fromLatin1(Sentinel));
+    QTest::keyClick(inside(window()).MoWrit(), Qt::Key_Return);
 }
 
 void ClientTest::connectingShowsBothEnds()
 {
-    QCOMPARE(window()->StatusBar->panelText(0), QStringLiteral(" 127.0.0.1"));
-    QCOMPARE(window()->StatusBar->panelText(1),
+    QCOMPARE(inside(window()).StatusBar()->panelText(0), QStringLiteral(" 127.0.0.1"));
+    QCOMPARE(inside(window()).StatusBar()->panelText(1),
              QStringLiteral(" Client is connected to server 127.0.0.1"));
-    QCOMPARE(window()->LaServer->text(), QStringLiteral("127.000.000.001"));
-    QCOMPARE(window()->serverAddress(), QStringLiteral("127.0.0.1"));
-    QVERIFY(window()->MoRead->toPlainText().isEmpty());
-    QVERIFY(window()->SpBuConnect->down());
-    QVERIFY(!window()->MeConnec->isEnabled());
-    QVERIFY(window()->MeDiscon->isEnabled());
-    QVERIFY(!window()->Timer->enabled());
+    QCOMPARE(inside(window()).LaServer()->text(), QStringLiteral("127.000.000.001"));
+    QCOMPARE(inside(window()).serverAddress(), QStringLiteral("127.0.0.1"));
+    QVERIFY(inside(window()).MoRead()->toPlainText().isEmpty());
+    QVERIFY(inside(window()).SpBuConnect()->down());
+    QVERIFY(!inside(window()).MeConnec()->isEnabled());
+    QVERIFY(inside(window()).MeDiscon()->isEnabled());
+    QVERIFY(!inside(window()).Timer()->enabled());
 }
 
 void ClientTest::enterSendsTheLastLine_data()
@@ -142,11 +144,11 @@ void ClientTest::enterWithAModifierBreaksTheLine_data()
 void ClientTest::enterWithAModifierBreaksTheLine()
 {
     QFETCH(int, modifiers);
-    QTest::keyClicks(window()->MoWrit, QStringLiteral("first"));
-    QTest::keyClick(window()->MoWrit, Qt::Key_Return, Qt::KeyboardModifiers(modifiers));
-    QTest::keyClicks(window()->MoWrit, QStringLiteral("second"));
-    QTest::keyClick(window()->MoWrit, Qt::Key_Return);
-    QCOMPARE(window()->MoWrit->toPlainText(), QStringLiteral("first\nsecond\n"));
+    QTest::keyClicks(inside(window()).MoWrit(), QStringLiteral("first"));
+    QTest::keyClick(inside(window()).MoWrit(), Qt::Key_Return, Qt::KeyboardModifiers(modifiers));
+    QTest::keyClicks(inside(window()).MoWrit(), QStringLiteral("second"));
+    QTest::keyClick(inside(window()).MoWrit(), Qt::Key_Return);
+    QCOMPARE(inside(window()).MoWrit()->toPlainText(), QStringLiteral("first\nsecond\n"));
     // Each line goes out once, on its own: nothing glues the second line to the first.
     QCOMPARE(FServer->read(11), QByteArray("firstsecond"));
     settle();
@@ -160,10 +162,10 @@ void ClientTest::enterSendsTheLastLine()
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(QByteArray, sent);
-    window()->MoWrit->setPlainText(text);
-    QTextCursor cursor = window()->MoWrit->textCursor();
+    inside(window()).MoWrit()->setPlainText(text);
+    QTextCursor cursor = inside(window()).MoWrit()->textCursor();
     cursor.setPosition(caret < 0 ? int(text.size()) : caret);
-    window()->MoWrit->setTextCursor(cursor);
+    inside(window()).MoWrit()->setTextCursor(cursor);
     sendAndSentinel(key, Qt::KeyboardModifiers(modifiers));
     // Unframed: whatever arrives before the sentinel is what the key sent.
     QCOMPARE(FServer->read(sent.size() + Sentinel.size()), sent + Sentinel);
@@ -171,9 +173,9 @@ void ClientTest::enterSendsTheLastLine()
 
 void ClientTest::enterAgainSendsTheLineAgain()
 {
-    QTest::keyClicks(window()->MoWrit, QStringLiteral("hi"));
-    QTest::keyClick(window()->MoWrit, Qt::Key_Return);
-    QTest::keyClick(window()->MoWrit, Qt::Key_Return);
+    QTest::keyClicks(inside(window()).MoWrit(), QStringLiteral("hi"));
+    QTest::keyClick(inside(window()).MoWrit(), Qt::Key_Return);
+    QTest::keyClick(inside(window()).MoWrit(), Qt::Key_Return);
     QCOMPARE(FServer->read(4), QByteArray("hihi"));
     sendAndSentinel(Qt::Key_Return, Qt::NoModifier);
     QCOMPARE(FServer->read(2), Sentinel);
@@ -205,70 +207,71 @@ void ClientTest::readsMessages()
     QFETCH(QString, read);
     QFETCH(QStringList, list);
     QVERIFY(FServer->send("old"));
-    QTRY_COMPARE(window()->MoRead->toPlainText(), QStringLiteral("old"));
+    QTRY_COMPARE(inside(window()).MoRead()->toPlainText(), QStringLiteral("old"));
     QVERIFY(FServer->send(message));
-    QTRY_COMPARE(window()->MoRead->toPlainText(), read);
-    QTRY_COMPARE(listed(window()->LiBxClie), list);
-    QCOMPARE(window()->pageActive(), page);
-    QCOMPARE(window()->LaTitl->text(),
+    QTRY_COMPARE(inside(window()).MoRead()->toPlainText(), read);
+    QTRY_COMPARE(listed(inside(window()).LiBxClie()), list);
+    QCOMPARE(inside(window()).pageActive(), page);
+    QCOMPARE(inside(window()).LaTitl()->text(),
              page ? QStringLiteral("Page-Client") : QStringLiteral("Chat-Client"));
 }
 
 void ClientTest::pageModeMirrorsTheWriteArea()
 {
     QVERIFY(FServer->send("#EchoEcho"));
-    QTRY_VERIFY(window()->pageActive());
-    QCOMPARE(window()->LaWrit->text(), QStringLiteral("Write Page to Server"));
-    QTest::keyClicks(window()->MoWrit, QStringLiteral("ok"));
-    QTest::keyClick(window()->MoWrit, Qt::Key_Return);
+    QTRY_VERIFY(inside(window()).pageActive());
+    QCOMPARE(inside(window()).LaWrit()->text(), QStringLiteral("Write Page to Server"));
+    QTest::keyClicks(inside(window()).MoWrit(), QStringLiteral("ok"));
+    QTest::keyClick(inside(window()).MoWrit(), Qt::Key_Return);
     QCOMPARE(FServer->read(7), QByteArray("o"
                                           "ok"
                                           "ok\r\n"));
     // Emptying the write area sends the empty text, that is nothing.
-    window()->MoWrit->clear();
-    window()->MoWrit->setPlainText(QStringLiteral("x"));
+    inside(window()).MoWrit()->clear();
+    inside(window()).MoWrit()->setPlainText(QStringLiteral("x"));
     QCOMPARE(FServer->read(1), QByteArray("x"));
 
     QVERIFY(FServer->send("ab\r\ncd\r\n"));
-    QTRY_COMPARE(window()->MoRead->toPlainText(), QStringLiteral("ab\ncd\n"));
-    QCOMPARE(window()->MoRead->textCursor().position(), 5);
-    QVERIFY(!window()->MoRead->textCursor().hasSelection());
+    QTRY_COMPARE(inside(window()).MoRead()->toPlainText(), QStringLiteral("ab\ncd\n"));
+    QCOMPARE(inside(window()).MoRead()->textCursor().position(), 5);
+    QVERIFY(!inside(window()).MoRead()->textCursor().hasSelection());
 
     // Leaving page mode keeps the last page.
     QVERIFY(FServer->send("#EchoOfOf"));
-    QTRY_VERIFY(!window()->pageActive());
-    QCOMPARE(window()->MoRead->toPlainText(), QStringLiteral("ab\ncd\n"));
+    QTRY_VERIFY(!inside(window()).pageActive());
+    QCOMPARE(inside(window()).MoRead()->toPlainText(), QStringLiteral("ab\ncd\n"));
 }
 
 void ClientTest::serverGoingDownEndsTheConnection()
 {
     QVERIFY(FServer->send("#EchoEcho#CommList127.000.000.001"));
-    QTRY_VERIFY(window()->pageActive());
-    window()->MoWrit->setPlainText(QStringLiteral("kept"));
+    QTRY_VERIFY(inside(window()).pageActive());
+    inside(window()).MoWrit()->setPlainText(QStringLiteral("kept"));
     FServer->read(4);
     FServer->close();
-    QTRY_COMPARE(window()->StatusBar->panelText(1), QStringLiteral(" Server 127.0.0.1 is down"));
-    QCOMPARE(window()->StatusBar->panelText(0), QStringLiteral(" "));
-    QCOMPARE(window()->LiBxClie->count(), 0);
-    QVERIFY(window()->LaServer->text().isEmpty());
-    QVERIFY(!window()->SpBuConnect->down());
-    QVERIFY(window()->MeConnec->isEnabled());
-    QVERIFY(!window()->MeDiscon->isEnabled());
-    QVERIFY(!window()->pageActive());
-    QCOMPARE(window()->MoWrit->toPlainText(), QStringLiteral("kept"));
+    QTRY_COMPARE(inside(window()).StatusBar()->panelText(1),
+                 QStringLiteral(" Server 127.0.0.1 is down"));
+    QCOMPARE(inside(window()).StatusBar()->panelText(0), QStringLiteral(" "));
+    QCOMPARE(inside(window()).LiBxClie()->count(), 0);
+    QVERIFY(inside(window()).LaServer()->text().isEmpty());
+    QVERIFY(!inside(window()).SpBuConnect()->down());
+    QVERIFY(inside(window()).MeConnec()->isEnabled());
+    QVERIFY(!inside(window()).MeDiscon()->isEnabled());
+    QVERIFY(!inside(window()).pageActive());
+    QCOMPARE(inside(window()).MoWrit()->toPlainText(), QStringLiteral("kept"));
     QVERIFY(boxes().boxes.isEmpty());
 }
 
 void ClientTest::userDisconnectClearsBothPanels()
 {
     QVERIFY(FServer->send("#CommList127.000.000.001"));
-    QTRY_COMPARE(window()->LiBxClie->count(), 1);
-    clickMenu(window()->MeDiscon);
-    QCOMPARE(window()->StatusBar->panelText(0), QStringLiteral(" "));
-    QCOMPARE(window()->StatusBar->panelText(1), QStringLiteral(" "));
-    QCOMPARE(window()->LiBxClie->count(), 0);
-    QVERIFY(window()->LaServer->text().isEmpty());
-    QVERIFY(!window()->SpBuConnect->down());
+    QTRY_COMPARE(inside(window()).LiBxClie()->count(), 1);
+    clickMenu(inside(window()).MeDiscon());
+    QCOMPARE(inside(window()).StatusBar()->panelText(0), QStringLiteral(" "));
+    QCOMPARE(inside(window()).StatusBar()->panelText(1), QStringLiteral(" "));
+    QCOMPARE(inside(window()).LiBxClie()->count(), 0);
+    QVERIFY(inside(window()).LaServer()->text().isEmpty());
+    QVERIFY(!inside(window()).SpBuConnect()->down());
     QVERIFY(FServer->waitForClose());
 }
 
@@ -278,36 +281,36 @@ void ClientTest::resetByTheServerIsReported()
     QTRY_COMPARE(boxes().boxes.size(), 1);
     QCOMPARE(boxes().boxes.front(),
              qMakePair(BoxKind::Message, QStringLiteral("Connection reset by peer")));
-    QCOMPARE(window()->StatusBar->panelText(1),
+    QCOMPARE(inside(window()).StatusBar()->panelText(1),
              QStringLiteral(" Client-Error connecting to Server: 127.0.0.1"));
-    QCOMPARE(window()->StatusBar->panelText(0), QStringLiteral(" "));
-    QVERIFY(!window()->SpBuConnect->down());
-    QVERIFY(window()->LaServer->text().isEmpty());
-    QVERIFY(!window()->ClieSock->active());
+    QCOMPARE(inside(window()).StatusBar()->panelText(0), QStringLiteral(" "));
+    QVERIFY(!inside(window()).SpBuConnect()->down());
+    QVERIFY(inside(window()).LaServer()->text().isEmpty());
+    QVERIFY(!inside(window()).ClieSock()->active());
 }
 
 void ClientTest::windows1252TextIsShown()
 {
     QVERIFY(FServer->send("C 127.000.000.002: Gr\xFC\xDF \x80"));
-    QTRY_COMPARE(window()->MoRead->toPlainText(),
+    QTRY_COMPARE(inside(window()).MoRead()->toPlainText(),
                  QStringLiteral("C 127.000.000.002: Gr\u00FC\u00DF \u20AC"));
 }
 
 void ClientTest::forgedMarkersAndHugeListsAreHarmless()
 {
     QVERIFY(FServer->send("#CommLista,b,c"));
-    QTRY_COMPARE(window()->LiBxClie->count(), 3);
+    QTRY_COMPARE(inside(window()).LiBxClie()->count(), 3);
     // A student's long line, read from where the marker stands in it.
     QVERIFY(FServer->send("#EchoEcho forged"));
-    QTRY_COMPARE(window()->MoRead->toPlainText(), QStringLiteral("#EchoEcho forged"));
-    QVERIFY(!window()->pageActive());
+    QTRY_COMPARE(inside(window()).MoRead()->toPlainText(), QStringLiteral("#EchoEcho forged"));
+    QVERIFY(!inside(window()).pageActive());
 
     QByteArray list = "#CommList";
     for (int i = 0; i < 5000; ++i)
         list += (i ? "," : "") + QByteArray::number(i);
     QVERIFY(FServer->send(list));
-    QTRY_COMPARE(window()->LiBxClie->count(), 4096);
-    QCOMPARE(window()->LiBxClie->item(4095)->text(), QStringLiteral("4095"));
+    QTRY_COMPARE(inside(window()).LiBxClie()->count(), 4096);
+    QCOMPARE(inside(window()).LiBxClie()->item(4095)->text(), QStringLiteral("4095"));
 }
 
 void ClientTest::readAreaKeepsTheNewestLines()
@@ -316,11 +319,11 @@ void ClientTest::readAreaKeepsTheNewestLines()
     for (int i = 0; i < 120000; ++i)
         lines += "line " + QByteArray::number(i) + "\r\n";
     QVERIFY(FServer->send(lines + "end"));
-    QTRY_COMPARE_WITH_TIMEOUT(window()->MoRead->document()->lastBlock().text(),
+    QTRY_COMPARE_WITH_TIMEOUT(inside(window()).MoRead()->document()->lastBlock().text(),
                               QStringLiteral("end"), 20000);
-    QCOMPARE(window()->MoRead->document()->lastBlock().previous().text(),
+    QCOMPARE(inside(window()).MoRead()->document()->lastBlock().previous().text(),
              QStringLiteral("line 119999"));
-    QCOMPARE(window()->MoRead->document()->blockCount(), TFoChat::MaxReadAreaLines);
+    QCOMPARE(inside(window()).MoRead()->document()->blockCount(), TFoChat::MaxReadAreaLines);
 
     // Long lines: the oldest leave once the area holds too many characters.
     const QByteArray mebibyte(1024 * 1024, 'x');
@@ -328,9 +331,12 @@ void ClientTest::readAreaKeepsTheNewestLines()
         QVERIFY(FServer->send(mebibyte));
     QVERIFY(FServer->send("end"));
     QTRY_VERIFY_WITH_TIMEOUT(
-        window()->MoRead->document()->lastBlock().text().endsWith(QStringLiteral("end")), 20000);
-    QVERIFY(window()->MoRead->document()->characterCount() <= TFoChat::MaxReadAreaCharacters);
-    QVERIFY(window()->MoRead->document()->characterCount() > TFoChat::KeptReadAreaCharacters / 2);
+        inside(window()).MoRead()->document()->lastBlock().text().endsWith(QStringLiteral("end")),
+        20000);
+    QVERIFY(inside(window()).MoRead()->document()->characterCount() <=
+            TFoChat::MaxReadAreaCharacters);
+    QVERIFY(inside(window()).MoRead()->document()->characterCount() >
+            TFoChat::KeptReadAreaCharacters / 2);
 }
 
 QTEST_MAIN(ClientTest)

@@ -1,6 +1,7 @@
 // Connecting a client window: the address dialog, attempts that fail at once, are refused or
 // stay pending, and a server window and a client window chatting in one process.
 
+#include "support/ChatWindowAccess.h"
 #include "support/ModalDriver.h"
 #include "support/NetFixture.h"
 #include "support/WindowTest.h"
@@ -45,29 +46,29 @@ void ConnectTest::dialogOffersTheLastAddress()
         allSelected = edit->selectedText() == edit->text();
         ModalDriver::pressKey(dialog, Qt::Key_Escape);
     });
-    clickMenu(window()->MeConnec);
+    clickMenu(inside(window()).MeConnec());
     QCOMPARE(caption, QStringLiteral("Server to connect to"));
-    QCOMPARE(shown, window()->serverAddress());
+    QCOMPARE(shown, inside(window()).serverAddress());
     QVERIFY(allSelected);
 }
 
 void ConnectTest::cancelOrEmptyAddressReleasesTheButton()
 {
-    const QString before = window()->serverAddress();
+    const QString before = inside(window()).serverAddress();
     ModalDriver::whenModal([](QWidget *dialog) {
         ModalDriver::typeText(dialog, QStringLiteral("10.0.0.9"));
         ModalDriver::pressKey(dialog, Qt::Key_Escape);
     });
-    clickMenu(window()->MeConnec);
-    QCOMPARE(window()->serverAddress(), before);
-    QVERIFY(!window()->SpBuConnect->down());
-    QVERIFY(window()->MeConnec->isEnabled());
-    QVERIFY(!window()->MeDiscon->isEnabled());
+    clickMenu(inside(window()).MeConnec());
+    QCOMPARE(inside(window()).serverAddress(), before);
+    QVERIFY(!inside(window()).SpBuConnect()->down());
+    QVERIFY(inside(window()).MeConnec()->isEnabled());
+    QVERIFY(!inside(window()).MeDiscon()->isEnabled());
 
     connectThroughDialog(*window(), QString());
-    QVERIFY(window()->serverAddress().isEmpty());
-    QVERIFY(!window()->SpBuConnect->down());
-    QVERIFY(!window()->ClieSock->active());
+    QVERIFY(inside(window()).serverAddress().isEmpty());
+    QVERIFY(!inside(window()).SpBuConnect()->down());
+    QVERIFY(!inside(window()).ClieSock()->active());
     QVERIFY(boxes().boxes.isEmpty());
 }
 
@@ -79,10 +80,10 @@ void ConnectTest::addressThatIsNoIPv4FailsAtOnce()
     // The system's reason depends on the host's routes: not permitted, or no route.
     QVERIFY(boxes().boxes.front().second.startsWith(QStringLiteral("Windows socket error: ")));
     QVERIFY(boxes().boxes.front().second.endsWith(QStringLiteral("), on API 'connect'")));
-    QCOMPARE(window()->StatusBar->panelText(1), QStringLiteral(" Server  is down"));
-    QVERIFY(!window()->SpBuConnect->down());
-    QVERIFY(window()->MeConnec->isEnabled());
-    QVERIFY(!window()->MeDiscon->isEnabled());
+    QCOMPARE(inside(window()).StatusBar()->panelText(1), QStringLiteral(" Server  is down"));
+    QVERIFY(!inside(window()).SpBuConnect()->down());
+    QVERIFY(inside(window()).MeConnec()->isEnabled());
+    QVERIFY(!inside(window()).MeDiscon()->isEnabled());
     // The watchdog started with the attempt and still speaks up.
     QTRY_COMPARE_WITH_TIMEOUT(boxes().boxes.size(), 2, 5000);
     QCOMPARE(boxes().boxes.back(), qMakePair(BoxKind::Message, QStringLiteral("Nicht verbunden")));
@@ -94,10 +95,10 @@ void ConnectTest::refusedAttemptIsReported()
     QTRY_VERIFY(!boxes().boxes.isEmpty());
     QCOMPARE(boxes().boxes.front(),
              qMakePair(BoxKind::Message, QStringLiteral("Connection refused")));
-    QCOMPARE(window()->StatusBar->panelText(1),
+    QCOMPARE(inside(window()).StatusBar()->panelText(1),
              QStringLiteral(" Client-Error connecting to Server: 127.0.0.1"));
-    QVERIFY(!window()->SpBuConnect->down());
-    QVERIFY(!window()->ClieSock->active());
+    QVERIFY(!inside(window()).SpBuConnect()->down());
+    QVERIFY(!inside(window()).ClieSock()->active());
     // An error does not stop the watchdog.
     QTRY_COMPARE_WITH_TIMEOUT(boxes().boxes.size(), 2, 5000);
     QCOMPARE(boxes().boxes.back().second, QStringLiteral("Nicht verbunden"));
@@ -115,18 +116,19 @@ void ConnectTest::watchdogWarnsWhileTheAttemptGoesOn()
     }
     settle(200);
     connectThroughDialog(*window(), QStringLiteral("127.0.0.1"));
-    QCOMPARE(window()->StatusBar->panelText(1), QStringLiteral(" Looking for server: 127.0.0.1"));
-    QVERIFY(window()->Timer->enabled());
+    QCOMPARE(inside(window()).StatusBar()->panelText(1),
+             QStringLiteral(" Looking for server: 127.0.0.1"));
+    QVERIFY(inside(window()).Timer()->enabled());
     QTRY_COMPARE_WITH_TIMEOUT(boxes().boxes.size(), 1, 5000);
     QCOMPARE(boxes().boxes.front(), qMakePair(BoxKind::Message, QStringLiteral("Nicht verbunden")));
-    QVERIFY(!window()->Timer->enabled());
-    QVERIFY(window()->SpBuConnect->down());
-    QVERIFY(window()->ClieSock->active());
+    QVERIFY(!inside(window()).Timer()->enabled());
+    QVERIFY(inside(window()).SpBuConnect()->down());
+    QVERIFY(inside(window()).ClieSock()->active());
 
     // Giving up abandons the attempt without any event for it.
-    clickMenu(window()->MeDiscon);
-    QVERIFY(!window()->ClieSock->active());
-    QCOMPARE(window()->StatusBar->panelText(1), QStringLiteral(" "));
+    clickMenu(inside(window()).MeDiscon());
+    QVERIFY(!inside(window()).ClieSock()->active());
+    QCOMPARE(inside(window()).StatusBar()->panelText(1), QStringLiteral(" "));
     settle(200);
     QCOMPARE(boxes().boxes.size(), 1);
 }
@@ -136,22 +138,23 @@ void ConnectTest::serverAndClientWindowsChat()
     QTemporaryDir serverFolder;
     auto server =
         startChatWindow(ProgramKind::ServerOnly, serverFolder.path(), QStringLiteral("Tarquand"));
-    QTRY_VERIFY(server->ServSock->active());
+    QTRY_VERIFY(inside(server).ServSock()->active());
     connectThroughDialog(*window(), QStringLiteral("127.0.0.1"));
-    QTRY_COMPARE(window()->LiBxClie->count(), 1);
-    QCOMPARE(window()->LiBxClie->item(0)->text(), QStringLiteral("127.000.000.001"));
-    QCOMPARE(server->LiBxClie->count(), 1);
+    QTRY_COMPARE(inside(window()).LiBxClie()->count(), 1);
+    QCOMPARE(inside(window()).LiBxClie()->item(0)->text(), QStringLiteral("127.000.000.001"));
+    QCOMPARE(inside(server).LiBxClie()->count(), 1);
 
-    QTest::keyClicks(window()->MoWrit, QStringLiteral("hi"));
-    QTest::keyClick(window()->MoWrit, Qt::Key_Return);
-    QTRY_COMPARE(window()->MoRead->toPlainText(), QStringLiteral("E 127.000.000.001: hi"));
-    QCOMPARE(server->MoRead->toPlainText(), QStringLiteral("C 127.000.000.001: hi"));
+    QTest::keyClicks(inside(window()).MoWrit(), QStringLiteral("hi"));
+    QTest::keyClick(inside(window()).MoWrit(), Qt::Key_Return);
+    QTRY_COMPARE(inside(window()).MoRead()->toPlainText(), QStringLiteral("E 127.000.000.001: hi"));
+    QCOMPARE(inside(server).MoRead()->toPlainText(), QStringLiteral("C 127.000.000.001: hi"));
 
-    clickMenu(server->MeShutDn);
-    QTRY_COMPARE(window()->StatusBar->panelText(1), QStringLiteral(" Server 127.0.0.1 is down"));
-    QCOMPARE(window()->LiBxClie->count(), 0);
-    QVERIFY(!window()->SpBuConnect->down());
-    QCOMPARE(window()->MoRead->toPlainText(), QStringLiteral("E 127.000.000.001: hi"));
+    clickMenu(inside(server).MeShutDn());
+    QTRY_COMPARE(inside(window()).StatusBar()->panelText(1),
+                 QStringLiteral(" Server 127.0.0.1 is down"));
+    QCOMPARE(inside(window()).LiBxClie()->count(), 0);
+    QVERIFY(!inside(window()).SpBuConnect()->down());
+    QCOMPARE(inside(window()).MoRead()->toPlainText(), QStringLiteral("E 127.000.000.001: hi"));
     QVERIFY(boxes().boxes.isEmpty());
 }
 

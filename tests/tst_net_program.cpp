@@ -2,6 +2,7 @@
 // standard output, meets its file limit calmly, and SIGINT or SIGTERM close it as its close
 // button does, settings saved and clients closed, exit code 0.
 
+#include "support/ChatWindowAccess.h"
 #include "support/ChatWindowFixture.h"
 #include "support/NetFixture.h"
 #include "support/RawClient.h"
@@ -191,15 +192,15 @@ void ProgramTest::clientsComeBackToARestartedServer()
         windows.push_back(startChatWindow(ProgramKind::ClientOnly, clientFolder.path(),
                                           QStringLiteral("Ombrelin")));
         connectThroughDialog(*windows.back(), QStringLiteral("127.0.0.1"));
-        QTRY_VERIFY(!windows.back()->LaServer->text().isEmpty());
+        QTRY_VERIFY(!inside(windows.back()).LaServer()->text().isEmpty());
     }
 
     server->process().kill();
     QVERIFY(server->process().waitForFinished());
     for (const auto &window : windows) {
-        QTRY_VERIFY(!window->SpBuConnect->down());
-        QVERIFY(window->LaServer->text().isEmpty());
-        QVERIFY(window->StatusBar->panelText(1).contains(QStringLiteral("127.0.0.1")));
+        QTRY_VERIFY(!inside(window).SpBuConnect()->down());
+        QVERIFY(inside(window).LaServer()->text().isEmpty());
+        QVERIFY(inside(window).StatusBar()->panelText(1).contains(QStringLiteral("127.0.0.1")));
     }
 
     server = std::make_unique<ServerProgram>(QStringLiteral(SERVER_PROGRAM));
@@ -208,9 +209,9 @@ void ProgramTest::clientsComeBackToARestartedServer()
     QVERIFY(probe);
     for (const auto &window : windows) {
         connectThroughDialog(*window, QStringLiteral("127.0.0.1"));
-        QTRY_COMPARE(window->LaServer->text(), QStringLiteral("127.000.000.001"));
+        QTRY_COMPARE(inside(window).LaServer()->text(), QStringLiteral("127.000.000.001"));
     }
-    QTRY_COMPARE(windows.front()->LiBxClie->count(), 4);
+    QTRY_COMPARE(inside(windows.front()).LiBxClie()->count(), 4);
 }
 
 QTEST_MAIN(ProgramTest)

@@ -1,6 +1,7 @@
 // A server window on the chat port with raw clients bound to 127.0.0.2, 127.0.0.3, ...:
 // the markers, client lists, relay lines, page mode, leaving clients, resets and errors.
 
+#include "support/ChatWindowAccess.h"
 #include "support/ModalDriver.h"
 #include "support/NetFixture.h"
 #include "support/WindowTest.h"
@@ -76,19 +77,19 @@ protected:
 
 void ServerTest::prepare()
 {
-    QTRY_VERIFY(window()->ServSock->active());
+    QTRY_VERIFY(inside(window()).ServSock()->active());
 }
 
 void ServerTest::connectingClientsGetMarkerAndList()
 {
-    clickMenu(window()->MePageEn);
+    clickMenu(inside(window()).MePageEn());
     auto a = connectRawClient("127.0.0.2");
     QVERIFY(a);
     QCOMPARE(readLike(*a, Off + "#CommList127.000.000.002"), Off + "#CommList127.000.000.002");
-    QCOMPARE(listed(window()->LiBxClie), QStringList{"127.000.000.002"});
-    QCOMPARE(window()->LaServer->text(), QStringLiteral("127.000.000.001"));
-    QVERIFY(window()->MePageDo->isEnabled());
-    QCOMPARE(window()->StatusBar->panelText(1),
+    QCOMPARE(listed(inside(window()).LiBxClie()), QStringList{"127.000.000.002"});
+    QCOMPARE(inside(window()).LaServer()->text(), QStringLiteral("127.000.000.001"));
+    QVERIFY(inside(window()).MePageDo()->isEnabled());
+    QCOMPARE(inside(window()).StatusBar()->panelText(1),
              QStringLiteral(" Server is new connected to Client: 127.0.0.2"));
 
     auto b = connectRawClient("127.0.0.3");
@@ -96,8 +97,9 @@ void ServerTest::connectingClientsGetMarkerAndList()
     const QByteArray both = "#CommList127.000.000.002,127.000.000.003";
     QCOMPARE(readLike(*b, Off + both), Off + both);
     QCOMPARE(readLike(*a, both), both);
-    QCOMPARE(listed(window()->LiBxClie), (QStringList{"127.000.000.002", "127.000.000.003"}));
-    QVERIFY(!window()->MePageDo->isEnabled());
+    QCOMPARE(listed(inside(window()).LiBxClie()),
+             (QStringList{"127.000.000.002", "127.000.000.003"}));
+    QVERIFY(!inside(window()).MePageDo()->isEnabled());
 }
 
 void ServerTest::linesAreRelayedWithEcho()
@@ -109,8 +111,8 @@ void ServerTest::linesAreRelayedWithEcho()
     QCOMPARE(readLike(*a, "E 127.000.000.002: hello"), QByteArray("E 127.000.000.002: hello"));
     QCOMPARE(readLike(*b, "C 127.000.000.002: hello"), QByteArray("C 127.000.000.002: hello"));
     // The server shows the C line, also in its hidden read area.
-    QVERIFY(window()->PaReadIn->isHidden());
-    QCOMPARE(lastLine(window()->MoRead), QStringLiteral("C 127.000.000.002: hello"));
+    QVERIFY(inside(window()).PaReadIn()->isHidden());
+    QCOMPARE(lastLine(inside(window()).MoRead()), QStringLiteral("C 127.000.000.002: hello"));
 
     // Markers and list texts inside a message are relayed as text.
     QVERIFY(b->send("#EchoEcho#CommListx"));
@@ -134,9 +136,9 @@ void ServerTest::sameRemotePortOnTwoHostsGetsEchoes()
 void ServerTest::serverLinesCarryTheAddressEachClientReached()
 {
     // Without a client the operator's line goes nowhere and is not shown.
-    QTest::keyClicks(window()->MoWrit, QStringLiteral("alone"));
-    QTest::keyClick(window()->MoWrit, Qt::Key_Return);
-    QVERIFY(window()->MoRead->toPlainText().isEmpty());
+    QTest::keyClicks(inside(window()).MoWrit(), QStringLiteral("alone"));
+    QTest::keyClick(inside(window()).MoWrit(), Qt::Key_Return);
+    QVERIFY(inside(window()).MoRead()->toPlainText().isEmpty());
 
     auto a = connectRawClient("127.0.0.2");
     QVERIFY(a);
@@ -145,16 +147,16 @@ void ServerTest::serverLinesCarryTheAddressEachClientReached()
     readLike(*a, Off + "#CommList127.000.000.002" + "#CommList127.000.000.002,127.000.000.003");
     readLike(*b, Off + "#CommList127.000.000.002,127.000.000.003");
 
-    window()->MoWrit->clear();
-    QTest::keyClicks(window()->MoWrit, QStringLiteral("news"));
-    QTest::keyClick(window()->MoWrit, Qt::Key_Return);
+    inside(window()).MoWrit()->clear();
+    QTest::keyClicks(inside(window()).MoWrit(), QStringLiteral("news"));
+    QTest::keyClick(inside(window()).MoWrit(), Qt::Key_Return);
     QCOMPARE(readLike(*a, "S 127.000.000.001: news"), QByteArray("S 127.000.000.001: news"));
     QCOMPARE(readLike(*b, "S 127.000.000.005: news"), QByteArray("S 127.000.000.005: news"));
-    QCOMPARE(window()->MoRead->toPlainText(), QStringLiteral("S 127.000.000.005: news"));
+    QCOMPARE(inside(window()).MoRead()->toPlainText(), QStringLiteral("S 127.000.000.005: news"));
 
     // An empty line still makes server lines, with an empty text part.
-    window()->MoWrit->clear();
-    QTest::keyClick(window()->MoWrit, Qt::Key_Return);
+    inside(window()).MoWrit()->clear();
+    QTest::keyClick(inside(window()).MoWrit(), Qt::Key_Return);
     QCOMPARE(readLike(*a, "S 127.000.000.001: "), QByteArray("S 127.000.000.001: "));
 }
 
@@ -174,23 +176,23 @@ void ServerTest::everyByteIsRelayedUntouched()
 
 void ServerTest::pageModeWithOneClient()
 {
-    clickMenu(window()->MePageEn);
-    QVERIFY(window()->MePageDo->isVisible());
+    clickMenu(inside(window()).MePageEn());
+    QVERIFY(inside(window()).MePageDo()->isVisible());
     auto a = connectRawClient("127.0.0.2");
     QVERIFY(a);
     readLike(*a, Off + "#CommList127.000.000.002");
-    QTRY_VERIFY(window()->MePageDo->isEnabled());
+    QTRY_VERIFY(inside(window()).MePageDo()->isEnabled());
 
-    clickMenu(window()->MePageDo);
-    QVERIFY(window()->pageActive());
-    QCOMPARE(window()->LaTitl->text(), QStringLiteral("Page-Server"));
-    QCOMPARE(window()->MePageDo->text(), QStringLiteral("&Page-Off"));
-    QCOMPARE(window()->StatusBar->panelText(1), QStringLiteral(" Page"));
+    clickMenu(inside(window()).MePageDo());
+    QVERIFY(inside(window()).pageActive());
+    QCOMPARE(inside(window()).LaTitl()->text(), QStringLiteral("Page-Server"));
+    QCOMPARE(inside(window()).MePageDo()->text(), QStringLiteral("&Page-Off"));
+    QCOMPARE(inside(window()).StatusBar()->panelText(1), QStringLiteral(" Page"));
     QCOMPARE(readLike(*a, On), On);
 
     // Each change of the write area sends the whole text; Enter sends no line of its own.
-    QTest::keyClicks(window()->MoWrit, QStringLiteral("ab"));
-    QTest::keyClick(window()->MoWrit, Qt::Key_Return);
+    QTest::keyClicks(inside(window()).MoWrit(), QStringLiteral("ab"));
+    QTest::keyClick(inside(window()).MoWrit(), Qt::Key_Return);
     QCOMPARE(readLike(*a, "aab"
                           "ab\r\n"),
              QByteArray("aab"
@@ -198,22 +200,22 @@ void ServerTest::pageModeWithOneClient()
 
     // The client's page replaces the server's read area.
     QVERIFY(a->send("one\r\ntwo\r\n"));
-    QTRY_COMPARE(window()->MoRead->toPlainText(), QStringLiteral("one\ntwo\n"));
-    QCOMPARE(window()->MoRead->textCursor().position(), 7);
+    QTRY_COMPARE(inside(window()).MoRead()->toPlainText(), QStringLiteral("one\ntwo\n"));
+    QCOMPARE(inside(window()).MoRead()->textCursor().position(), 7);
 
-    clickMenu(window()->MePageDo);
-    QVERIFY(!window()->pageActive());
+    clickMenu(inside(window()).MePageDo());
+    QVERIFY(!inside(window()).pageActive());
     QCOMPARE(readLike(*a, Off), Off);
 }
 
 void ServerTest::secondClientForcesPageModeOff()
 {
-    clickMenu(window()->MePageEn);
+    clickMenu(inside(window()).MePageEn());
     auto a = connectRawClient("127.0.0.2");
     QVERIFY(a);
     readLike(*a, Off + "#CommList127.000.000.002");
-    QTRY_VERIFY(window()->MePageDo->isEnabled());
-    clickMenu(window()->MePageDo);
+    QTRY_VERIFY(inside(window()).MePageDo()->isEnabled());
+    clickMenu(inside(window()).MePageDo());
     QCOMPARE(readLike(*a, On), On);
 
     auto b = connectRawClient("127.0.0.3");
@@ -221,31 +223,31 @@ void ServerTest::secondClientForcesPageModeOff()
     const QByteArray list = "#CommList127.000.000.002,127.000.000.003";
     QCOMPARE(readLike(*b, On + Off + list), On + Off + list);
     QCOMPARE(readLike(*a, Off + list), Off + list);
-    QVERIFY(!window()->pageActive());
-    QVERIFY(!window()->pageWanted());
-    QVERIFY(!window()->MePageDo->isEnabled());
-    QCOMPARE(window()->StatusBar->panelText(0), QStringLiteral(" "));
-    QCOMPARE(window()->StatusBar->panelText(1), QStringLiteral(" Page"));
+    QVERIFY(!inside(window()).pageActive());
+    QVERIFY(!inside(window()).pageWanted());
+    QVERIFY(!inside(window()).MePageDo()->isEnabled());
+    QCOMPARE(inside(window()).StatusBar()->panelText(0), QStringLiteral(" "));
+    QCOMPARE(inside(window()).StatusBar()->panelText(1), QStringLiteral(" Page"));
 }
 
 void ServerTest::leavingClientsAreDroppedFromTheList()
 {
     auto [a, b] = connectTwoClients();
     QVERIFY(a && b);
-    clickMenu(window()->MePageEn);
+    clickMenu(inside(window()).MePageEn());
     b->close();
     QCOMPARE(readLike(*a, "#CommList127.000.000.002"), QByteArray("#CommList127.000.000.002"));
     QCOMPARE(boxes().boxes.size(), 0);
-    QCOMPARE(listed(window()->LiBxClie), QStringList{"127.000.000.002"});
-    QCOMPARE(window()->StatusBar->panelText(1),
+    QCOMPARE(listed(inside(window()).LiBxClie()), QStringList{"127.000.000.002"});
+    QCOMPARE(inside(window()).StatusBar()->panelText(1),
              QStringLiteral(" Server is disconnected from Client: 127.0.0.3"));
-    QVERIFY(window()->MePageDo->isEnabled());
+    QVERIFY(inside(window()).MePageDo()->isEnabled());
 
     a->close();
-    QTRY_COMPARE(window()->LiBxClie->count(), 0);
-    QVERIFY(window()->LaServer->text().isEmpty());
-    QVERIFY(!window()->MePageDo->isEnabled());
-    QTRY_COMPARE(window()->ServSock->connectionCount(), 0);
+    QTRY_COMPARE(inside(window()).LiBxClie()->count(), 0);
+    QVERIFY(inside(window()).LaServer()->text().isEmpty());
+    QVERIFY(!inside(window()).MePageDo()->isEnabled());
+    QTRY_COMPARE(inside(window()).ServSock()->connectionCount(), 0);
 }
 
 void ServerTest::stoppingClosesEveryClient()
@@ -254,17 +256,17 @@ void ServerTest::stoppingClosesEveryClient()
     auto b = connectRawClient("127.0.0.3");
     QVERIFY(a && b);
     readLike(*b, Off + "#CommList127.000.000.002,127.000.000.003");
-    clickMenu(window()->MeShutDn);
-    QVERIFY(!window()->ServSock->active());
-    QCOMPARE(window()->LiBxClie->count(), 0);
-    QCOMPARE(window()->StatusBar->panelText(0), QStringLiteral(" "));
-    QCOMPARE(window()->StatusBar->panelText(1), QStringLiteral(" "));
-    QVERIFY(window()->MeListen->isEnabled());
-    QVERIFY(!window()->MeShutDn->isEnabled());
+    clickMenu(inside(window()).MeShutDn());
+    QVERIFY(!inside(window()).ServSock()->active());
+    QCOMPARE(inside(window()).LiBxClie()->count(), 0);
+    QCOMPARE(inside(window()).StatusBar()->panelText(0), QStringLiteral(" "));
+    QCOMPARE(inside(window()).StatusBar()->panelText(1), QStringLiteral(" "));
+    QVERIFY(inside(window()).MeListen()->isEnabled());
+    QVERIFY(!inside(window()).MeShutDn()->isEnabled());
     QVERIFY(a->waitForClose());
     QVERIFY(b->waitForClose());
     // No disconnect texts: listening stopped without disconnect events.
-    QCOMPARE(window()->StatusBar->panelText(1), QStringLiteral(" "));
+    QCOMPARE(inside(window()).StatusBar()->panelText(1), QStringLiteral(" "));
 }
 
 void ServerTest::resetClientStaysListedUntilASendFails()
@@ -277,15 +279,15 @@ void ServerTest::resetClientStaysListedUntilASendFails()
     QTRY_COMPARE(boxes().boxes.size(), 1);
     QCOMPARE(boxes().boxes.front().first, BoxKind::Message);
     QCOMPARE(boxes().boxes.front().second, QStringLiteral("Connection reset by peer"));
-    QCOMPARE(window()->StatusBar->panelText(1),
+    QCOMPARE(inside(window()).StatusBar()->panelText(1),
              QStringLiteral(" Server-Error connecting to Client: 127.0.0.2"));
     settle();
-    QCOMPARE(window()->LiBxClie->count(), 2);
+    QCOMPARE(inside(window()).LiBxClie()->count(), 2);
 
     // The next send to it fails, which reports once more and drops it.
     QVERIFY(b->send("hi"));
     QCOMPARE(readLike(*b, "E 127.000.000.003: hi"), QByteArray("E 127.000.000.003: hi"));
-    QTRY_COMPARE(window()->LiBxClie->count(), 1);
+    QTRY_COMPARE(inside(window()).LiBxClie()->count(), 1);
     QCOMPARE(boxes().boxes.size(), 2);
     QCOMPARE(readLike(*b, "#CommList127.000.000.003"), QByteArray("#CommList127.000.000.003"));
 }
@@ -310,13 +312,14 @@ void ServerTest::listShrinkingDuringAnErrorBoxIsHarmless()
     ModalDriver::whenModal([&](QWidget *box) {
         readLike(*a, Off);
         a->close();
-        discarded = QTest::qWaitFor([this] { return window()->ServSock->connectionCount() == 2; });
+        discarded =
+            QTest::qWaitFor([this] { return inside(window()).ServSock()->connectionCount() == 2; });
         ModalDriver::pressKey(box, Qt::Key_Return);
     });
-    window()->SetPageMode(false);
+    inside(window()).SetPageMode(false);
     QVERIFY(discarded);
     QCOMPARE(boxes().boxes.size(), 2);
-    QTRY_COMPARE(window()->LiBxClie->count(), 1);
+    QTRY_COMPARE(inside(window()).LiBxClie()->count(), 1);
     // The client after the failed one still gets its marker, behind the list that the
     // rebuild sent while the box was open.
     const QByteArray expected = "#CommList127.000.000.003,127.000.000.004" + Off;
@@ -330,7 +333,7 @@ void ServerTest::connectionErrorsWhileABoxIsOpenAreCounted()
         clients.push_back(connectRawClient(host));
         QVERIFY(clients.back());
     }
-    QTRY_COMPARE(window()->LiBxClie->count(), 4);
+    QTRY_COMPARE(inside(window()).LiBxClie()->count(), 4);
 
     setBoxesAnswerThemselves(false);
     QString statusWhileOpen;
@@ -339,9 +342,10 @@ void ServerTest::connectionErrorsWhileABoxIsOpenAreCounted()
         clients[1]->reset();
         clients[2]->reset();
         [[maybe_unused]] const bool counted = QTest::qWaitFor([&] {
-            return window()->StatusBar->panelText(1).endsWith(QStringLiteral("more errors since)"));
+            return inside(window()).StatusBar()->panelText(1).endsWith(
+                QStringLiteral("more errors since)"));
         });
-        statusWhileOpen = window()->StatusBar->panelText(1);
+        statusWhileOpen = inside(window()).StatusBar()->panelText(1);
         secondBox = QApplication::activeModalWidget() != box;
         ModalDriver::pressKey(box, Qt::Key_Return);
     });
@@ -356,7 +360,7 @@ void ServerTest::connectionErrorsWhileABoxIsOpenAreCounted()
     setBoxesAnswerThemselves(true);
     clients[3]->reset();
     QTRY_COMPARE(boxes().boxes.size(), 2);
-    QCOMPARE(window()->StatusBar->panelText(1),
+    QCOMPARE(inside(window()).StatusBar()->panelText(1),
              QStringLiteral(" Server-Error connecting to Client: 127.0.0.5"));
 }
 
@@ -388,38 +392,50 @@ void ServerTest::aConnectStormIsTakenWholeWithOneList()
         QCOMPARE(readLike(*client, Off + list), Off + list);
     settle(200);
     QCOMPARE(clients.front()->readAvailable(), QByteArray());
-    QCOMPARE(listed(window()->LiBxClie), entries);
+    QCOMPARE(listed(inside(window()).LiBxClie()), entries);
 }
 
 void ServerTest::takenPortIsReported()
 {
-    clickMenu(window()->MeShutDn);
+    clickMenu(inside(window()).MeShutDn());
     RawListener holder(1024, "0.0.0.0");
     QVERIFY(holder.isListening());
-    clickMenu(window()->MeListen);
-    QVERIFY(!window()->ServSock->active());
+    clickMenu(inside(window()).MeListen());
+    QVERIFY(!inside(window()).ServSock()->active());
     QCOMPARE(boxes().boxes.size(), 1);
     QCOMPARE(boxes().boxes.front().first, BoxKind::Error);
     QCOMPARE(boxes().boxes.front().second,
              QStringLiteral("Windows socket error: Address already in use (98), on API 'bind'"));
     // Not listening: the button and its menu twins say so.
-    QVERIFY(!window()->SpBuListen->down());
-    QVERIFY(window()->MeListen->isEnabled());
-    QVERIFY(!window()->MeShutDn->isEnabled());
+    QVERIFY(!inside(window()).SpBuListen()->down());
+    QVERIFY(inside(window()).MeListen()->isEnabled());
+    QVERIFY(!inside(window()).MeShutDn()->isEnabled());
 }
 
 void ServerTest::listenAnimationRunsThroughTheStrip()
 {
-    const int before = window()->aniFrame();
-    window()->TimerTimer(nullptr);
-    QCOMPARE(window()->aniFrame(), (before + 1) % 4);
-    QCOMPARE(window()->SpBuListen->face(), copyStripArea(window()->aniFrame() * 24, 0));
-    clickMenu(window()->MeShutDn);
-    QCOMPARE(window()->SpBuListen->face(), copyStripArea(25, 1));
-    const int stopped = window()->aniFrame();
-    clickMenu(window()->MeListen);
-    window()->TimerTimer(nullptr);
-    QCOMPARE(window()->aniFrame(), (stopped + 1) % 4);
+    const int before = inside(window()).aniFrame();
+    inside(window()).TimerTimer(nullptr);
+    QCOMPARE(inside(window()).aniFrame(), (before + 1) % 4);
+    // The face is the strip's cell of the frame; stopped, the area from (25, 1), whose bottom row
+    // lies below the strip.
+    const auto strip = [](int x, int y, int height) {
+        return AniStrip().copy(x, y, AniCellSize, height).convertToFormat(QImage::Format_ARGB32);
+    };
+    const auto face = [&](int height) {
+        return inside(window())
+            .SpBuListen()
+            ->face()
+            .copy(0, 0, AniCellSize, height)
+            .convertToFormat(QImage::Format_ARGB32);
+    };
+    QCOMPARE(face(AniCellSize), strip(inside(window()).aniFrame() * AniCellSize, 0, AniCellSize));
+    clickMenu(inside(window()).MeShutDn());
+    QCOMPARE(face(AniCellSize - 1), strip(25, 1, AniCellSize - 1));
+    const int stopped = inside(window()).aniFrame();
+    clickMenu(inside(window()).MeListen());
+    inside(window()).TimerTimer(nullptr);
+    QCOMPARE(inside(window()).aniFrame(), (stopped + 1) % 4);
 }
 
 QTEST_MAIN(ServerTest)

@@ -1,6 +1,7 @@
 // A client that never reads while others chat: the server keeps its memory bounded, drops the
 // slow client as a failed send, and the others go on chatting.
 
+#include "support/ChatWindowAccess.h"
 #include "support/ChatWindowFixture.h"
 #include "support/NetFixture.h"
 #include "support/StripTest.h"
@@ -27,12 +28,12 @@ void SlowReaderTest::slowReaderIsDroppedAndOthersGoOn()
     BoxRecorder boxes;
     auto server =
         startChatWindow(ProgramKind::ServerOnly, folder.path(), QStringLiteral("Tarquand"));
-    QTRY_VERIFY(server->ServSock->active());
+    QTRY_VERIFY(inside(server).ServSock()->active());
     auto slow = connectRawClient("127.0.0.4");
     auto a = connectRawClient("127.0.0.2");
     auto b = connectRawClient("127.0.0.3");
     QVERIFY(slow && a && b);
-    QTRY_COMPARE(server->LiBxClie->count(), 3);
+    QTRY_COMPARE(inside(server).LiBxClie()->count(), 3);
 
     const QByteArray line(4000, 'x');
     qint64 largestQueue = 0;
@@ -42,15 +43,17 @@ void SlowReaderTest::slowReaderIsDroppedAndOthersGoOn()
     // Every byte of the lines reaches the other reader and comes back to the sender.
     qint64 echoed = 0;
     qint64 relayed = 0;
-    for (; sent < 20000 && clock.elapsed() < 60000 && server->LiBxClie->count() == 3; ++sent) {
+    for (; sent < 20000 && clock.elapsed() < 60000 && inside(server).LiBxClie()->count() == 3;
+         ++sent) {
         QVERIFY(a->send(line));
         echoed += a->readAvailable().count('x');
         relayed += b->readAvailable().count('x');
         QCoreApplication::processEvents();
-        for (int c = 0; c < server->ServSock->connectionCount(); ++c)
-            largestQueue = qMax(largestQueue, server->ServSock->connection(c)->bytesToWrite());
+        for (int c = 0; c < inside(server).ServSock()->connectionCount(); ++c)
+            largestQueue =
+                qMax(largestQueue, inside(server).ServSock()->connection(c)->bytesToWrite());
     }
-    QTRY_COMPARE(server->LiBxClie->count(), 2);
+    QTRY_COMPARE(inside(server).LiBxClie()->count(), 2);
     qInfo("the silent reader was dropped after %d lines of 4000 bytes; its queue held at most "
           "%lld KiB",
           sent, largestQueue / 1024);

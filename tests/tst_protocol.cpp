@@ -1,10 +1,10 @@
 // The chat protocol without a window: the typed line, what a client makes of a read, and which
 // message the server sends to which connection.
 
-#include "net/ClientReading.h"
-#include "net/ServerRelay.h"
-#include "net/WireProtocol.h"
 #include "platform/SocketPeer.h"
+#include "protocol/ClientReading.h"
+#include "protocol/ServerRelay.h"
+#include "protocol/WireProtocol.h"
 
 #include <QTest>
 #include <memory>
@@ -16,9 +16,8 @@ namespace {
 // A connection that records what is sent on it; a closed one sends nothing and names no peer.
 struct FakePeer : SocketPeer
 {
-    FakePeer(QString remoteAddress, int remotePortNumber, QString localAddress = "10.0.0.1")
-        : local(std::move(localAddress)), remote(std::move(remoteAddress)),
-          remotePortNumber(remotePortNumber)
+    FakePeer(QString remoteAddress, int port, QString localAddress = "10.0.0.1")
+        : local(std::move(localAddress)), remote(std::move(remoteAddress)), remotePortNumber(port)
     {}
     QString local, remote;
     int remotePortNumber;

@@ -4,6 +4,7 @@
 #include "platform/ProgramFiles.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsLocation.h"
+#include "support/ChatWindowAccess.h"
 #include "support/ChatWindowFixture.h"
 #include "support/TestFiles.h"
 
@@ -179,7 +180,7 @@ void SettingsLocationTest::windowOfAnUnwritableFolderUsesTheOwnFile()
     BoxRecorder boxes;
     auto w = startChatWindow(ProgramKind::Switchable, programs);
     const QString own = folder.filePath(QStringLiteral("cfg/lanchat/Chat.ini"));
-    QCOMPARE(w->iniFileName(), own);
+    QCOMPARE(inside(w).iniFileName(), own);
     w.reset();
     QCOMPARE(boxes.texts(), QStringList());
     QVERIFY(readBytes(own).endsWith("PageEnabled=0\r\n"));

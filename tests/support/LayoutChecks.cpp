@@ -4,6 +4,7 @@
 #include "platform/Panel.h"
 #include "platform/PanelStatusBar.h"
 #include "platform/SpeedButton.h"
+#include "support/ChatWindowAccess.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -43,36 +44,37 @@ QStringList misplacedControls(const TFoChat &w)
     const QRect menu = onScreen(w.menuBar());
     QRect client = window;
     client.setTop(menu.bottom() + 1);
-    const QList<QPair<const char *, QWidget *>> controls = {{"ClientArea", w.ClientArea},
-                                                            {"StatusBar", w.StatusBar},
-                                                            {"PaOben", w.PaOben},
-                                                            {"PaObenLi", w.PaObenLi},
-                                                            {"PaObenMi", w.PaObenMi},
-                                                            {"CoBxIPs", w.CoBxIPs},
-                                                            {"LaIP", w.LaIP},
-                                                            {"PaObenRe", w.PaObenRe},
-                                                            {"LaTitl", w.LaTitl},
-                                                            {"SpBuListen", w.SpBuListen},
-                                                            {"SpBuConnect", w.SpBuConnect},
-                                                            {"PaMitt", w.PaMitt},
-                                                            {"PaMittLi", w.PaMittLi},
-                                                            {"PaClieOu", w.PaClieOu},
-                                                            {"PaClieIn", w.PaClieIn},
-                                                            {"LaClie", w.LaClie},
-                                                            {"LaServer", w.LaServer},
-                                                            {"LiBxClie", w.LiBxClie},
-                                                            {"PaMittRe", w.PaMittRe},
-                                                            {"PaWritOu", w.PaWritOu},
-                                                            {"LaWritIn", w.LaWritIn},
-                                                            {"PaWritIn", w.PaWritIn},
-                                                            {"LaWrit", w.LaWrit},
-                                                            {"MoWrit", w.MoWrit},
-                                                            {"PaUntn", w.PaUntn},
-                                                            {"PaReadOu", w.PaReadOu},
-                                                            {"LaReadIn", w.LaReadIn},
-                                                            {"PaReadIn", w.PaReadIn},
-                                                            {"LaRead", w.LaRead},
-                                                            {"MoRead", w.MoRead}};
+    const QList<QPair<const char *, QWidget *>> controls = {
+        {"ClientArea", inside(w).ClientArea()},
+        {"StatusBar", inside(w).StatusBar()},
+        {"PaOben", inside(w).PaOben()},
+        {"PaObenLi", inside(w).PaObenLi()},
+        {"PaObenMi", inside(w).PaObenMi()},
+        {"CoBxIPs", inside(w).CoBxIPs()},
+        {"LaIP", inside(w).LaIP()},
+        {"PaObenRe", inside(w).PaObenRe()},
+        {"LaTitl", inside(w).LaTitl()},
+        {"SpBuListen", inside(w).SpBuListen()},
+        {"SpBuConnect", inside(w).SpBuConnect()},
+        {"PaMitt", inside(w).PaMitt()},
+        {"PaMittLi", inside(w).PaMittLi()},
+        {"PaClieOu", inside(w).PaClieOu()},
+        {"PaClieIn", inside(w).PaClieIn()},
+        {"LaClie", inside(w).LaClie()},
+        {"LaServer", inside(w).LaServer()},
+        {"LiBxClie", inside(w).LiBxClie()},
+        {"PaMittRe", inside(w).PaMittRe()},
+        {"PaWritOu", inside(w).PaWritOu()},
+        {"LaWritIn", inside(w).LaWritIn()},
+        {"PaWritIn", inside(w).PaWritIn()},
+        {"LaWrit", inside(w).LaWrit()},
+        {"MoWrit", inside(w).MoWrit()},
+        {"PaUntn", inside(w).PaUntn()},
+        {"PaReadOu", inside(w).PaReadOu()},
+        {"LaReadIn", inside(w).LaReadIn()},
+        {"PaReadIn", inside(w).PaReadIn()},
+        {"LaRead", inside(w).LaRead()},
+        {"MoRead", inside(w).MoRead()}};
     QStringList misplaced;
     if (!menu.isValid() || !w.menuBar()->isVisible())
         misplaced.append(QStringLiteral("menu bar not shown"));

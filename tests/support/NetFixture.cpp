@@ -1,6 +1,7 @@
 // Test support: windows and raw peers chatting over 127.0.0.1:1024.
 #include "support/NetFixture.h"
 #include "chatwindow/ParlaneU.h"
+#include "support/ChatWindowAccess.h"
 #include "support/ModalDriver.h"
 
 #include <QAction>
@@ -21,7 +22,7 @@ void connectThroughDialog(TFoChat &window, const QString &address)
             edit->setText(address);
         ModalDriver::pressKey(dialog, Qt::Key_Return);
     });
-    clickMenu(window.MeConnec);
+    clickMenu(inside(window).MeConnec());
 }
 
 std::unique_ptr<RawClient> connectRawClient(const QByteArray &localAddress, quint16 localPort)

@@ -1,7 +1,7 @@
 // The client's side of the protocol: what one read from the server means.
-#include "net/ClientReading.h"
-#include "net/CommaText.h"
-#include "net/WireProtocol.h"
+#include "protocol/ClientReading.h"
+#include "protocol/CommaText.h"
+#include "protocol/WireProtocol.h"
 
 namespace {
 // Removes every copy of marker from the front of message; true when there was one.

@@ -1,5 +1,5 @@
 // The server socket's connection list as the protocol walks it: a snapshot that survives leavers.
-#include "net/ConnectionList.h"
+#include "protocol/ConnectionList.h"
 #include "platform/ServerSocket.h"
 
 ServerPeers::ServerPeers(const ServerSocket &server)

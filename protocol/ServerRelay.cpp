@@ -1,8 +1,8 @@
 // The server's side of the protocol: which message goes to which connection of its list.
-#include "net/ServerRelay.h"
-#include "net/EndpointText.h"
-#include "net/WireProtocol.h"
+#include "protocol/ServerRelay.h"
 #include "platform/SocketPeer.h"
+#include "protocol/EndpointText.h"
+#include "protocol/WireProtocol.h"
 
 void sendToConnected(const PeerList &peers, const QByteArray &message)
 {

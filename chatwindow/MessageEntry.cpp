@@ -1,11 +1,11 @@
 // TFoChat, message entry: the write area's Enter and change handlers, and showing what arrives.
 #include "chatwindow/ParlaneU.h"
-#include "net/ConnectionList.h"
-#include "net/WireProtocol.h"
 #include "platform/Ansi.h"
 #include "platform/ClientSocket.h"
 #include "platform/ConsoleLog.h"
 #include "platform/ServerSocket.h"
+#include "protocol/ConnectionList.h"
+#include "protocol/WireProtocol.h"
 
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -14,11 +14,10 @@
 
 void TFoChat::MoWritKeyDown(int key, Qt::KeyboardModifiers)
 {
-    if (FPageActive)
+    // Only Enter sends; the line is taken from the write area then, not on every key.
+    if (FPageActive || (key != Qt::Key_Return && key != Qt::Key_Enter))
         return;
     const QByteArray line = typedLine(MoWrit->toPlainText());
-    if (key != Qt::Key_Return && key != Qt::Key_Enter)
-        return;
     if (FServerMode == ClientRole) {
         if (SocketConnection *connection = ClieSock->connection(); connection && !line.isEmpty())
             connection->sendText(line);

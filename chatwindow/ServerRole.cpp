@@ -1,7 +1,5 @@
 // TFoChat, server role: listening, accepting, the client list, reading, errors, the animation.
 #include "chatwindow/ParlaneU.h"
-#include "net/ConnectionList.h"
-#include "net/WireProtocol.h"
 #include "platform/Ansi.h"
 #include "platform/ConsoleLog.h"
 #include "platform/IntervalTimer.h"
@@ -12,6 +10,8 @@
 #include "platform/ServerSocket.h"
 #include "platform/SpeedButton.h"
 #include "platform/SystemError.h"
+#include "protocol/ConnectionList.h"
+#include "protocol/WireProtocol.h"
 #include "res/ChatAni.h"
 
 #include <QLabel>
@@ -67,14 +67,12 @@ void TFoChat::ShowListening(bool listening)
 
 void TFoChat::MeListenClick(QObject *sender)
 {
-    SpBuListen->setDown(true);
-    SpBuListenClick(sender);
+    clickSpeedButtonTwin(SpBuListen, true, &TFoChat::SpBuListenClick, sender);
 }
 
 void TFoChat::MeShutDnClick(QObject *sender)
 {
-    SpBuListen->setDown(false);
-    SpBuListenClick(sender);
+    clickSpeedButtonTwin(SpBuListen, false, &TFoChat::SpBuListenClick, sender);
 }
 
 void TFoChat::WMAutoListen()

@@ -1,5 +1,5 @@
 // Endpoint texts: the fixed-width text of an IPv4 address, with or without port.
-#include "net/EndpointText.h"
+#include "protocol/EndpointText.h"
 #include "platform/SocketEndpoints.h"
 
 #include <arpa/inet.h>

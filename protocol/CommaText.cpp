@@ -1,5 +1,5 @@
 // Comma text: how the client list travels in one message.
-#include "net/CommaText.h"
+#include "protocol/CommaText.h"
 
 namespace {
 constexpr char Quote = '"';

@@ -1,5 +1,5 @@
 // The host's own IPv4 addresses: the ones a client can connect to, the most useful first.
-#include "net/LocalAddresses.h"
+#include "protocol/LocalAddresses.h"
 #include "platform/ChatError.h"
 #include "platform/SocketLayer.h"
 

@@ -1,7 +1,7 @@
 // The server socket's connection list as the protocol walks it: a snapshot that survives leavers.
 #pragma once
 
-#include "net/ServerRelay.h"
+#include "protocol/ServerRelay.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,12 +1,12 @@
 // TFoChat, client role: the Connect commands, the watchdog and the client socket's events.
 #include "chatwindow/ParlaneU.h"
-#include "net/ClientReading.h"
+#include "dialogs/AddressDialog.h"
 #include "platform/ClientSocket.h"
 #include "platform/IntervalTimer.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SpeedButton.h"
 #include "platform/SystemError.h"
-#include "settings/AddressDialog.h"
+#include "protocol/ClientReading.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -14,14 +14,12 @@
 
 void TFoChat::MeConnecClick(QObject *sender)
 {
-    SpBuConnect->setDown(true);
-    SpBuConnectClick(sender);
+    clickSpeedButtonTwin(SpBuConnect, true, &TFoChat::SpBuConnectClick, sender);
 }
 
 void TFoChat::MeDisconClick(QObject *sender)
 {
-    SpBuConnect->setDown(false);
-    SpBuConnectClick(sender);
+    clickSpeedButtonTwin(SpBuConnect, false, &TFoChat::SpBuConnectClick, sender);
 }
 
 void TFoChat::SpBuConnectClick(QObject *)

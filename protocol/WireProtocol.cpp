@@ -1,7 +1,7 @@
 // The chat protocol's bytes: markers, relay lines, the client-list message, the typed line.
-#include "net/WireProtocol.h"
-#include "net/CommaText.h"
+#include "protocol/WireProtocol.h"
 #include "platform/Ansi.h"
+#include "protocol/CommaText.h"
 
 QByteArray relayLine(char letter, const QString &endpointText, const QByteArray &text)
 {

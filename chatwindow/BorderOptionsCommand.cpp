@@ -1,11 +1,11 @@
 // TFoChat, Border Options: the View command and the two handlers it attaches to the dialog.
 #include "chatwindow/ParlaneU.h"
+#include "dialogs/BorderOptionsDialog.h"
 #include "platform/ChatError.h"
 #include "platform/ColorDialog.h"
 #include "platform/ColorPanel.h"
 #include "platform/HandlerGuard.h"
 #include "platform/SpinEdit.h"
-#include "settings/BorderOptionsDialog.h"
 
 void TFoChat::MeEinstClick(QObject *)
 {

@@ -1,7 +1,7 @@
 // TFoChat, addresses: endpoint texts in the current role's form and the box of the host's own.
 #include "chatwindow/ParlaneU.h"
-#include "net/EndpointText.h"
-#include "net/LocalAddresses.h"
+#include "protocol/EndpointText.h"
+#include "protocol/LocalAddresses.h"
 
 #include <QComboBox>
 
@@ -29,4 +29,12 @@ bool TFoChat::FillLocalAddresses()
     if (CoBxIPs->count() > 0)
         CoBxIPs->setCurrentIndex(0);
     return CoBxIPs->count() > 0;
+}
+
+QStringList TFoChat::localAddressTexts() const
+{
+    QStringList addresses;
+    for (int i = 0; i < CoBxIPs->count(); ++i)
+        addresses.append(CoBxIPs->itemText(i));
+    return addresses;
 }

@@ -1,9 +1,10 @@
 // The Border Options dialog TFoEinst: border width and colour of the current role.
-#include "settings/BorderOptionsDialog.h"
+#include "dialogs/BorderOptionsDialog.h"
 #include "platform/ColorDialog.h"
 #include "platform/ColorPanel.h"
 #include "platform/Controls.h"
 #include "platform/Fonts.h"
+#include "platform/HandlerGuard.h"
 #include "platform/SpinEdit.h"
 
 #include <QFrame>
@@ -39,7 +40,10 @@ TFoEinst::TFoEinst(QWidget *owner) : ModalForm(owner)
     setModalResult(BuOK, ModalOK);
     setModalResult(BuCancel, ModalCancel);
     setKeyPreview(true);
-    connect(this, &ModalForm::keyDown, this, &TFoEinst::FormKeyDown);
+    connect(this, &ModalForm::keyDown, this,
+            [this](QObject *sender, int key, Qt::KeyboardModifiers shift) {
+                runHandler([&] { FormKeyDown(sender, key, shift); });
+            });
 
     setTabOrder(BuOK, BuCancel);
     setTabOrder(BuCancel, SpWidth);

@@ -1,5 +1,5 @@
 // The address input dialog, built at run time in dialog units.
-#include "settings/AddressDialog.h"
+#include "dialogs/AddressDialog.h"
 #include "platform/Controls.h"
 #include "platform/Fonts.h"
 #include "platform/ModalForm.h"
