@@ -19,31 +19,53 @@ fail() {
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 
-id=de.informatikunterricht
+prefixId=de.informatikunterricht
 programs=(Fendrake Ombrelin Tarquand)
 sizes=(16 32 48 64 128 256)
 for program in "${programs[@]}"; do
+    id="$prefixId.${program,,}"
     [ -x "$prefix/bin/$program" ] || fail "bin/$program was not installed"
-    entry="$prefix/share/applications/$id.$program.desktop"
+    entry="$prefix/share/applications/$id.desktop"
     [ -f "$entry" ] || fail "the menu entry of $program was not installed"
     grep -qx "Exec=$program" "$entry" || fail "$entry does not start $program"
-    grep -qx "Icon=$id.$program" "$entry" || fail "$entry does not name its icon"
+    grep -qx "Icon=$id" "$entry" || fail "$entry does not name its icon"
     for size in "${sizes[@]}"; do
-        icon="$prefix/share/icons/hicolor/${size}x$size/apps/$id.$program.png"
+        icon="$prefix/share/icons/hicolor/${size}x$size/apps/$id.png"
         file -b "$icon" | grep -q "^PNG image data, $size x $size," ||
             fail "$icon is no $size x $size PNG: $(file -b "$icon" 2>&1)"
     done
 done
 [ -f "$prefix/share/lanchat/ChatHelp.txt" ] || fail "share/lanchat/ChatHelp.txt was not installed"
 [ -f "$prefix/share/doc/lanchat/tarquand.service" ] || fail "the service unit was not installed"
-metainfo="$prefix/share/metainfo/$id.Fendrake.metainfo.xml"
+metainfo="$prefix/share/metainfo/$prefixId.fendrake.metainfo.xml"
 [ -f "$metainfo" ] || fail "the AppStream file was not installed"
 
-# The test command installs both validators (scripts/install-deps.sh).
+# Debian's copyright file, machine-readable: each licence a file paragraph names has its text.
+copyright="$prefix/share/doc/lanchat/copyright"
+[ -f "$copyright" ] || fail "share/doc/lanchat/copyright was not installed"
+head -n 1 "$copyright" |
+    grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "$copyright does not name the machine-readable format"
+grep -qx 'Files: \*' "$copyright" || fail "$copyright has no paragraph for all files"
+for licence in $(awk '/^Files:/ { files = 1 } /^$/ { files = 0 }
+                      files && /^License:/ { print $2 }' "$copyright" | sort -u); do
+    [ "$(grep -cx "License: $licence" "$copyright")" -ge 2 ] ||
+        fail "$copyright names $licence without its text"
+done
+
+# The test command installs both validators (scripts/install-deps.sh); neither may have
+# anything to say, not even a hint or a pedantic note.
 command -v desktop-file-validate >/dev/null || fail "desktop-file-validate is missing"
 command -v appstreamcli >/dev/null || fail "appstreamcli is missing"
-desktop-file-validate "$prefix"/share/applications/*.desktop
-appstreamcli validate --no-net "$metainfo"
+notes=$(desktop-file-validate "$prefix"/share/applications/*.desktop 2>&1) ||
+    fail "the menu entries are not valid: $notes"
+[ -z "$notes" ] || fail "desktop-file-validate notes: $notes"
+notes=$(LC_ALL=C.UTF-8 appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) ||
+    fail "the AppStream file is not valid: $notes"
+if ! printf '%s\n' "$notes" | grep -qx '.*Validation was successful\.' ||
+    printf '%s\n' "$notes" | grep -qvx '.*Validation was successful\.'; then
+    fail "appstreamcli notes: $notes"
+fi
 
 # Tarquand installed in a read-only folder (a read-only bind mount in a mount namespace of its
 # own stops root too), with the room's defaults beside it.
