@@ -2,12 +2,16 @@
 # An installation as an admin makes it: cmake --install into a temporary prefix, the files a
 # desktop needs and their validation, and the installed Tarquand run headless from a read-only
 # program folder, reading the room's Chat.ini beside it and writing the user's own one.
+# CHAT_TEST_WITHOUT_MOUNTS=1 takes the way of a machine where no mount namespace can be made.
+# Exit code 77: that folder could not be made read-only for the server; everything else passed.
 set -euo pipefail
 build="$1"
+umask 022 # an admin's installation can be read by every user
 work=$(mktemp -d)
 server=""
 cleanup() {
     if [ -n "$server" ]; then kill -KILL "$server" 2>/dev/null || true; fi
+    chmod -R u+w "$work" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -67,17 +71,43 @@ if ! printf '%s\n' "$notes" | grep -qx '.*Validation was successful\.' ||
     fail "appstreamcli notes: $notes"
 fi
 
-# Tarquand installed in a read-only folder (a read-only bind mount in a mount namespace of its
-# own stops root too), with the room's defaults beside it.
+# Tarquand installed in a read-only folder, with the room's defaults beside it. A read-only bind
+# mount in a mount namespace of its own stops root too. A chroot or a container cannot make
+# one; there the folder loses its write permission, and the server runs as a user whom that
+# stops: the one running the test, or nobody in place of root.
 room=$'[Server]\r\nBorderWidth=7\r\nPageEnabled=1\r\n'
 printf '%s' "$room" >"$prefix/bin/Chat.ini"
 before=$(ls -A "$prefix/bin")
 config="$work/config"
-isolate=(unshare --mount)
-[ "$(id -u)" -eq 0 ] || isolate+=(--map-root-user)
+mkdir "$config" "$work/home"
+bindReadOnly='mount --bind -o ro "$1" "$1" && shift && exec "$@"'
+mountNamespace=(unshare --mount)
+[ "$(id -u)" -eq 0 ] || mountNamespace+=(--map-root-user)
+if [ -z "${CHAT_TEST_WITHOUT_MOUNTS:-}" ] &&
+    "${mountNamespace[@]}" sh -c "$bindReadOnly" install_test "$prefix/bin" true \
+        2>"$work/mount.log"; then
+    readOnly="by a read-only bind mount"
+    launch=("${mountNamespace[@]}" sh -c "$bindReadOnly" install_test "$prefix/bin"
+        "$prefix/bin/Tarquand")
+else
+    chmod a-w "$prefix/bin"
+    launch=()
+    if [ "$(id -u)" -eq 0 ] && id nobody >/dev/null 2>&1; then
+        chmod a+rx "$work"
+        chown nobody: "$config" "$work/home"
+        launch=(setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups)
+    fi
+    if ! "${launch[@]}" sh -c '[ -x "$1/Tarquand" ] && [ ! -w "$1" ]' install_test "$prefix/bin" \
+        2>>"$work/mount.log"; then
+        echo "SKIP: the program folder cannot be made read-only for the server here:" \
+            "$(cat "$work/mount.log")"
+        exit 77
+    fi
+    readOnly="by its permissions, for $("${launch[@]}" id -un)"
+    launch+=("$prefix/bin/Tarquand")
+fi
 cd "$work"
-env QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$config" HOME="$work/home" "${isolate[@]}" \
-    sh -c 'mount --bind -o ro "$1" "$1" && exec "$1/Tarquand"' install_test "$prefix/bin" \
+env QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$config" HOME="$work/home" "${launch[@]}" \
     >"$work/server.log" 2>&1 &
 server=$!
 
@@ -110,4 +140,4 @@ grep -q "^PageEnabled=1"$'\r'"$" "$own" || fail "the room's PageEnabled did not 
 [ "$(grep -c = "$own")" -eq 13 ] || fail "$own does not hold the 13 keys"
 [ "$(ls -A "$prefix/bin")" = "$before" ] || fail "Tarquand wrote beside itself"
 [ "$(cat "$prefix/bin/Chat.ini")" = "$(printf '%s' "$room")" ] || fail "the room's Chat.ini changed"
-echo "installed, validated; Tarquand kept its settings in $own"
+echo "installed, validated; Tarquand, its folder read-only $readOnly, kept its settings in $own"
