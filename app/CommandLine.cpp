@@ -55,6 +55,58 @@ QString description(ProgramKind kind)
                           "server, switched in the Mode menu.");
 }
 
+// The program's name and the arguments are echoed to a terminal: a control character in them
+// (an escape sequence, a line break) is shown as '?', so it cannot act there.
+QString printable(const QString &text)
+{
+    QString shown;
+    for (const char32_t character : text.toUcs4())
+        shown += QChar::isPrint(character) ? QString::fromUcs4(&character, 1) : QStringLiteral("?");
+    return shown;
+}
+
+// Whether an option of Qt's takes the next argument as its value (when it is not given after =).
+bool takesValue(const QString &name)
+{
+    for (const QtOption &qtOption : QtOptions) {
+        if (name == QLatin1String(qtOption.name))
+            return qtOption.takesValue;
+    }
+    return false;
+}
+
+// The unknown options as they were typed, dashes included: the parser keeps only their names,
+// and "-x" and "--x" are different mistakes to the one who typed them.
+QStringList typedUnknownOptions(const QStringList &arguments, const QStringList &unknownNames)
+{
+    QStringList typed;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == QLatin1String("--"))
+            break;
+        if (!argument.startsWith(QLatin1Char('-')) || argument.size() == 1)
+            continue;
+        const qsizetype dashes = argument.startsWith(QLatin1String("--")) ? 2 : 1;
+        const QString name = argument.mid(dashes).section(QLatin1Char('='), 0, 0);
+        if (unknownNames.contains(name))
+            typed.append(argument.left(dashes + name.size()));
+        else if (takesValue(name) && !argument.contains(QLatin1Char('=')))
+            ++i; // its value, even one that begins with a dash
+    }
+    return typed;
+}
+
+// The parser's complaint, with unknown options named as they were typed.
+QString parseError(const QCommandLineParser &parser, const QStringList &arguments)
+{
+    const QStringList unknown = typedUnknownOptions(arguments, parser.unknownOptionNames());
+    if (unknown.isEmpty())
+        return parser.errorText();
+    if (unknown.size() == 1)
+        return QStringLiteral("Unknown option '%1'.").arg(unknown.front());
+    return QStringLiteral("Unknown options: %1.").arg(unknown.join(QStringLiteral(", ")));
+}
+
 // Qt's help text names the program only when an application object exists; ours names it
 // as it was started.
 QString usage(const QCommandLineParser &parser, const QString &program)
@@ -71,7 +123,8 @@ CommandLineAnswer answerCommandLine(const QStringList &arguments, ProgramKind ki
 {
     if (arguments.size() <= 1)
         return {};
-    const QString program = arguments.front().mid(arguments.front().lastIndexOf('/') + 1);
+    const QString program =
+        printable(arguments.front().mid(arguments.front().lastIndexOf('/') + 1));
     QCommandLineParser parser;
     // Qt's options are single words after one dash: -platform, not -p -l -a ...
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -92,13 +145,13 @@ CommandLineAnswer answerCommandLine(const QStringList &arguments, ProgramKind ki
 
     QString error;
     if (!parser.parse(arguments))
-        error = parser.errorText();
+        error = parseError(parser, arguments);
     else if (!parser.positionalArguments().isEmpty())
         error =
             QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().front());
     if (!error.isEmpty())
         return {false, UsageErrorExitCode, QString(),
-                QStringLiteral("%1: %2\n").arg(program, error) + usage(parser, program)};
+                QStringLiteral("%1: %2\n").arg(program, printable(error)) + usage(parser, program)};
     if (parser.isSet(help))
         return {false, 0, usage(parser, program), QString()};
     if (parser.isSet(version))

@@ -32,13 +32,13 @@ QString desktopFileName(ProgramKind kind)
 {
     switch (kind) {
     case ProgramKind::ClientOnly:
-        return QStringLiteral(CHAT_APP_ID_PREFIX ".Ombrelin");
+        return QStringLiteral(CHAT_APP_ID_PREFIX ".ombrelin");
     case ProgramKind::ServerOnly:
-        return QStringLiteral(CHAT_APP_ID_PREFIX ".Tarquand");
+        return QStringLiteral(CHAT_APP_ID_PREFIX ".tarquand");
     case ProgramKind::Switchable:
         break;
     }
-    return QStringLiteral(CHAT_APP_ID_PREFIX ".Fendrake");
+    return QStringLiteral(CHAT_APP_ID_PREFIX ".fendrake");
 }
 
 // Answers --help, --version and mistaken options before any window system is needed.

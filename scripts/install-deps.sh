@@ -7,12 +7,13 @@ set -euo pipefail
 packages=(build-essential cmake ninja-build ccache qt6-base-dev qt6-qpa-plugins libgl-dev
     fonts-liberation fontconfig)
 if [ "${1:-}" = "test" ]; then
-    # clang-format to check the layout of the code; validators of the menu entries and the AppStream file, dpkg-shlibdeps for the package,
-    # file for the icons' sizes, unshare and mount for the read-only program folder, python3
-    # to redraw the pictures and to run the students' example client; a virtual X server and
-    # a window manager for the real-display test; clang with libFuzzer for the fuzz harnesses.
-    packages+=(clang-format desktop-file-utils appstream dpkg-dev file util-linux mount python3 xvfb openbox
-        clang libclang-rt-dev)
+    # clang-format to check the layout of the code; validators of the menu entries and the
+    # AppStream file, dpkg-shlibdeps for the package, file for the icons' sizes, unshare and
+    # mount (or setpriv, where no mount namespace can be made) for the read-only program folder,
+    # python3 to redraw the pictures and to run the students' example client; a virtual X server
+    # and a window manager for the real-display test; clang with libFuzzer for the fuzz harnesses.
+    packages+=(clang-format desktop-file-utils appstream dpkg-dev file util-linux mount python3
+        xvfb openbox clang libclang-rt-dev)
 fi
 missing=()
 for package in "${packages[@]}"; do

@@ -9,6 +9,8 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh test
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+# Python leaves no compiled copies of the example client in the work tree.
+export PYTHONDONTWRITEBYTECODE=1
 launcher=()
 if command -v ccache >/dev/null 2>&1; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)

@@ -65,12 +65,27 @@ void CommandLineTest::answers_data()
         << "";
     QTest::newRow("unknown option")
         << QStringList{"/usr/bin/Tarquand", "--port=1025"} << false << 2 << ""
-        << "Tarquand: Unknown option 'port'.\n" + usage;
+        << "Tarquand: Unknown option '--port'.\n" + usage;
     QTest::newRow("unknown single-dash option") << QStringList{"Tarquand", "-x"} << false << 2 << ""
-                                                << "Tarquand: Unknown option 'x'.\n" + usage;
+                                                << "Tarquand: Unknown option '-x'.\n" + usage;
     QTest::newRow("unknown option beside --help")
         << QStringList{"Tarquand", "--help", "--bogus"} << false << 2 << ""
-        << "Tarquand: Unknown option 'bogus'.\n" + usage;
+        << "Tarquand: Unknown option '--bogus'.\n" + usage;
+    QTest::newRow("unknown options named as typed")
+        << QStringList{"Tarquand", "--bogus", "-x=1", "--bogus"} << false << 2 << ""
+        << "Tarquand: Unknown options: --bogus, -x, --bogus.\n" + usage;
+    QTest::newRow("a Qt option's value that looks like an unknown option")
+        << QStringList{"Tarquand", "-title", "--x", "-x"} << false << 2 << ""
+        << "Tarquand: Unknown option '-x'.\n" + usage;
+    QTest::newRow("unknown option before a missing value")
+        << QStringList{"Tarquand", "--bogus", "-platform"} << false << 2 << ""
+        << "Tarquand: Unknown option '--bogus'.\n" + usage;
+    QTest::newRow("control characters in an unknown option")
+        << QStringList{"Tarquand", "--\x1b]0;title\x07\r\n\u202e"} << false << 2 << ""
+        << "Tarquand: Unknown option '--?]0;title\?\?\?\?'.\n" + usage;
+    QTest::newRow("an option after -- is an argument")
+        << QStringList{"Tarquand", "--", "--bogus"} << false << 2 << ""
+        << "Tarquand: Unexpected argument '--bogus'.\n" + usage;
     QTest::newRow("argument") << QStringList{"Tarquand", "1025"} << false << 2 << ""
                               << "Tarquand: Unexpected argument '1025'.\n" + usage;
     QTest::newRow("Qt's option without its value")
@@ -116,7 +131,7 @@ void CommandLineTest::programsAnswerWithoutDisplay_data()
                                                     << "";
         QTest::addRow("%s --bogus", program.name)
             << name << "--bogus" << 2 << ""
-            << QStringLiteral("%1: Unknown option 'bogus'.\n").arg(name) + usage;
+            << QStringLiteral("%1: Unknown option '--bogus'.\n").arg(name) + usage;
     }
 }
 
