@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/ProgramKind.h"
+#include "net/ClientReading.h"
 #include "platform/PostedMessage.h"
 #include "settings/RoleSettings.h"
 
@@ -16,6 +17,7 @@ class QLabel;
 class QListWidget;
 class QMenu;
 class QPlainTextEdit;
+class QTimer;
 class ClientSocket;
 class IntervalTimer;
 class Panel;
@@ -105,6 +107,10 @@ public:
     void ClieSockDisconnect(SocketConnection *socket);
     void ClieSockRead(SocketConnection *socket);
     void ClieSockError(SocketConnection *socket, SocketErrorEvent event, int &errorCode);
+    // The messages of the server's reads in order; a message held back for its rest is taken
+    // as it stands once it has waited long enough.
+    void HandleServerMessages(const QList<ServerMessage> &messages);
+    void HeldMessageWaited();
 
     // Endpoint texts and local addresses
     QString LocalEndpointText(const SocketEndpoints &socket) const;
@@ -231,6 +237,9 @@ private:
     // A box for a client connection's error is open; errors since are only counted.
     bool FErrorBoxOpen = false;
     int FErrorsSinceBox = 0;
+    // The client's reading of the server's messages, and its wait for a held message's rest.
+    ServerReading FServerReading;
+    QTimer *FHeldMessageWait = nullptr;
     // The window's outer size, the frame included, as the sizes kept per role are.
     WindowFrame *FFrame = nullptr;
 };

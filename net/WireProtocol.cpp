@@ -3,13 +3,40 @@
 #include "net/CommaText.h"
 #include "platform/Ansi.h"
 
+#include <algorithm>
+#include <iterator>
+
 QByteArray relayLine(char letter, const QString &endpointText, const QByteArray &text)
 {
-    const QByteArray endpoint = endpointText.toLatin1();
-    QByteArray line;
-    line.reserve(endpoint.size() + text.size() + 4);
-    line.append(letter).append(' ').append(endpoint).append(": ").append(text);
-    return line;
+    QByteArray prefix;
+    prefix.append(letter).append(' ').append(endpointText.toLatin1()).append(": ");
+    return prefix + relayText(prefix, text);
+}
+
+QByteArray relayText(const QByteArray &prefix, const QByteArray &text)
+{
+    // The common line passes untouched, without a copy.
+    const auto isBreak = [](char c) { return c == '\r' || c == '\n'; };
+    if (std::none_of(text.begin(), text.end(), isBreak) &&
+        std::none_of(std::begin(MarkerWords), std::end(MarkerWords),
+                     [&](const QByteArray &word) { return text.contains(word); }))
+        return text;
+    QByteArray safe;
+    safe.reserve(text.size() + text.size() / 8 + prefix.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        safe.append(c);
+        if (c == '#') {
+            const QByteArrayView rest = QByteArrayView(text).sliced(i);
+            if (std::any_of(std::begin(MarkerWords), std::end(MarkerWords),
+                            [&](const QByteArray &word) { return rest.startsWith(word); }))
+                safe.append(' ');
+        } else if (c == '\n' || (c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) {
+            // CR LF is one break: the prefix follows its LF.
+            safe.append(prefix);
+        }
+    }
+    return safe;
 }
 
 QByteArray clientListMessage(const QList<QByteArray> &entries)
