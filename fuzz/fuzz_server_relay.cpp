@@ -5,6 +5,7 @@
 #include "net/WireProtocol.h"
 #include "platform/SocketPeer.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -150,25 +151,37 @@ template <typename Loop> void checkLoop(FakeList &list, const LoopOutcome &expec
         FUZZ_CHECK(list.owned[i]->received == expected.received[qsizetype(i)]);
 }
 
-// A relay line written independently: marker words get a blank after their "#", then the text
-// is cut at its LFs, each piece at its CRs but one that ends a piece before an LF, and every
-// cut is followed by the prefix.
-QByteArray expectedLine(const QByteArray &prefix, QByteArray text)
+// A relay line written independently: marker words get a blank after their "#"; the text is
+// cut into lines at its LFs and each line at its CRs, where a CR that ends a line before an LF
+// joins that LF; the first breaks, as many as the text's size over the prefix's or at least
+// MinLineBreaksKept, are followed by the prefix, and every later one becomes a blank.
+QByteArray expectedLine(const QByteArray &prefix, const QByteArray &message)
 {
+    QByteArray text = message;
     for (const QByteArray &word :
          {QByteArray("#EchoEcho"), QByteArray("#EchoOfOf"), QByteArray("#CommList")})
         text.replace(word, "# " + word.mid(1));
+    QList<std::pair<QByteArray, QByteArray>> lines; // text, and the break behind it
     const QByteArrayList pieces = text.split('\n');
-    QByteArrayList lines;
     for (qsizetype i = 0; i < pieces.size(); ++i) {
-        QByteArray piece = pieces[i];
-        const bool beforeLf = i + 1 < pieces.size() && piece.endsWith('\r');
-        if (beforeLf)
-            piece.chop(1);
-        piece.replace("\r", "\r" + prefix);
-        lines.append(beforeLf ? piece + "\r" : piece);
+        const QByteArrayList parts = pieces[i].split('\r');
+        const bool lfFollows = i + 1 < pieces.size();
+        const bool crLf = lfFollows && parts.size() > 1 && parts.back().isEmpty();
+        const qsizetype kept = crLf ? parts.size() - 1 : parts.size();
+        for (qsizetype j = 0; j < kept; ++j) {
+            QByteArray lineBreak = j + 1 < kept ? "\r" : (crLf ? "\r\n" : lfFollows ? "\n" : "");
+            lines.append({parts[j], lineBreak});
+        }
     }
-    return prefix + lines.join("\n" + prefix);
+    qsizetype left = std::max<qsizetype>(MinLineBreaksKept, message.size() / prefix.size());
+    QByteArray line = prefix;
+    for (const auto &[part, lineBreak] : lines) {
+        line += part;
+        if (lineBreak.isEmpty())
+            continue;
+        line += left-- > 0 ? lineBreak + prefix : QByteArray(" ");
+    }
+    return line;
 }
 
 void checkRelay(FakeList &list, const FakePeer &sender, const QByteArray &message, bool showPorts)

@@ -21,19 +21,30 @@ QByteArray relayText(const QByteArray &prefix, const QByteArray &text)
         std::none_of(std::begin(MarkerWords), std::end(MarkerWords),
                      [&](const QByteArray &word) { return text.contains(word); }))
         return text;
+    qsizetype breaksLeft = qMax(MinLineBreaksKept, text.size() / qMax<qsizetype>(prefix.size(), 1));
     QByteArray safe;
     safe.reserve(text.size() + text.size() / 8 + prefix.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        safe.append(c);
         if (c == '#') {
+            safe.append(c);
             const QByteArrayView rest = QByteArrayView(text).sliced(i);
             if (std::any_of(std::begin(MarkerWords), std::end(MarkerWords),
                             [&](const QByteArray &word) { return rest.startsWith(word); }))
                 safe.append(' ');
-        } else if (c == '\n' || (c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) {
-            // CR LF is one break: the prefix follows its LF.
-            safe.append(prefix);
+        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            // CR LF is one break: what follows its LF decides.
+            if (breaksLeft > 0)
+                safe.append(c);
+        } else if (c == '\n' || c == '\r') {
+            if (breaksLeft > 0) {
+                --breaksLeft;
+                safe.append(c).append(prefix);
+            } else {
+                safe.append(' ');
+            }
+        } else {
+            safe.append(c);
         }
     }
     return safe;

@@ -35,7 +35,13 @@ QByteArray relayLine(char letter, const QString &endpointText, const QByteArray 
 // too, which leaves an empty line that still names its sender. A marker word gets a blank
 // after its "#", so that only the server's own markers read as markers. A text without line
 // breaks and marker words is returned unchanged.
+//
+// The prefixes must not let a text of line breaks grow twentyfold on its way to every client:
+// a text keeps MinLineBreaksKept line breaks, and more only while the prefixes added stay
+// within its own size. A line break beyond that travels as a blank, so the lines join, still
+// behind the true sender.
 QByteArray relayText(const QByteArray &prefix, const QByteArray &text);
+constexpr qsizetype MinLineBreaksKept = 64;
 
 // "#CommList" directly followed by the comma text of the entries.
 QByteArray clientListMessage(const QList<QByteArray> &entries);

@@ -63,6 +63,7 @@ private slots:
     void typedLine();
     void relayText_data();
     void relayText();
+    void lineBreaksCannotMultiplyTheText();
     void splitsReads_data();
     void splitsReads();
     void heldMessagesAreBounded();
@@ -139,6 +140,26 @@ void ProtocolTest::relayText()
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, line);
     QCOMPARE(relayLine('C', "127.000.000.005", text), line);
+}
+
+void ProtocolTest::lineBreaksCannotMultiplyTheText()
+{
+    const QByteArray p = "C 127.000.000.005: ";
+    // A text of nothing but line breaks: the first 64 are kept, the others join as blanks.
+    const QByteArray breaks(200, '\n');
+    const QByteArray kept = QByteArray("\n" + p).repeated(MinLineBreaksKept);
+    QCOMPARE(relayLine('C', "127.000.000.005", breaks),
+             p + kept + QByteArray(200 - MinLineBreaksKept, ' '));
+    // A mebibyte of them grows to no more than twice its size.
+    const QByteArray flood(1024 * 1024, '\r');
+    const QByteArray line = relayLine('C', "127.000.000.005", flood);
+    QVERIFY(line.size() <= 2 * flood.size() + MinLineBreaksKept * p.size());
+    QCOMPARE(line.count("\r" + p), flood.size() / p.size());
+    // Lines as long as the prefix keep every break, however many.
+    const QByteArray lines = QByteArray("a line of twenty-one\n").repeated(1000);
+    QCOMPARE(relayLine('C', "127.000.000.005", lines).count("\n" + p), 1000);
+    // A break beyond the kept ones never starts a line without the sender.
+    QVERIFY(!relayLine('C', "127.000.000.005", breaks + "S 1: forged").contains("\nS 1"));
 }
 
 namespace {
