@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 void TFoChat::MeConnecClick(QObject *sender)
 {
@@ -70,6 +71,7 @@ void TFoChat::ClieSockConnect(SocketConnection *socket)
     SetStatus(socket->localAddress(),
               QStringLiteral("Client is connected to server ") + socket->remoteAddress());
     LaServer->setText(RemoteEndpointText(*socket));
+    FServerReading.clear();
     MoRead->clear();
     MoWrit->clear();
     MoWrit->setFocus();
@@ -77,21 +79,47 @@ void TFoChat::ClieSockConnect(SocketConnection *socket)
 
 void TFoChat::ClieSockRead(SocketConnection *socket)
 {
-    const ServerMessage message = readServerMessage(socket->receiveText(), LiBxClie->count());
-    if (message.pageOn)
-        SetPageMode(true);
-    if (message.pageOff)
-        SetPageMode(false);
-    if (message.isClientList)
-        ReplaceClientList(message.clientList);
-    else if (FPageActive)
-        ShowPage(message.text);
-    else if (!message.text.isEmpty())
-        AppendReadLine(message.text);
+    HandleServerMessages(FServerReading.read(socket->receiveText(), LiBxClie->count()));
+}
+
+void TFoChat::HeldMessageWaited()
+{
+    HandleServerMessages(FServerReading.flush(LiBxClie->count()));
+}
+
+void TFoChat::HandleServerMessages(const QList<ServerMessage> &messages)
+{
+    for (const ServerMessage &message : messages) {
+        switch (message.kind) {
+        case ServerMessage::Kind::PageOn:
+            SetPageMode(true);
+            ShowPage(QByteArray()); // the server's page follows with its next change
+            break;
+        case ServerMessage::Kind::PageOff:
+            SetPageMode(false);
+            break;
+        case ServerMessage::Kind::ClientList:
+            ReplaceClientList(message.clientList);
+            break;
+        case ServerMessage::Kind::Text:
+            if (FPageActive)
+                ShowPage(message.text);
+            else
+                AppendReadLine(message.text);
+            break;
+        }
+    }
+    // A message that the read may have cut waits for its rest, but not for long.
+    if (FServerReading.holding())
+        FHeldMessageWait->start();
+    else
+        FHeldMessageWait->stop();
 }
 
 void TFoChat::ClieSockDisconnect(SocketConnection *socket)
 {
+    // Nothing more comes: a message held back for its rest is taken as it stands.
+    HandleServerMessages(FServerReading.flush(LiBxClie->count()));
     // Read before the nested close below releases the socket.
     const QString server = socket->remoteAddress();
     LiBxClie->clear();

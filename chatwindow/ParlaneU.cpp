@@ -23,6 +23,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 namespace {
 constexpr QPoint DesignedPosition(423, 313);
@@ -262,6 +263,10 @@ void TFoChat::createSockets()
     ClieSock->onError = [this](SocketConnection *socket, SocketErrorEvent event, int &code) {
         ClieSockError(socket, event, code);
     };
+    FHeldMessageWait = new QTimer(this);
+    FHeldMessageWait->setSingleShot(true);
+    FHeldMessageWait->setInterval(HeldMessageWaitMs);
+    connect(FHeldMessageWait, &QTimer::timeout, this, guarded([this] { HeldMessageWaited(); }));
 }
 
 void TFoChat::FormCreate(QObject *)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/PostedMessage.h"
+#include "protocol/ClientReading.h"
 #include "settings/ProgramKind.h"
 #include "settings/RoleSettings.h"
 
@@ -17,6 +18,7 @@ class QLabel;
 class QListWidget;
 class QMenu;
 class QPlainTextEdit;
+class QTimer;
 class ClientSocket;
 class IntervalTimer;
 class Panel;
@@ -119,6 +121,10 @@ private:
     void ClieSockDisconnect(SocketConnection *socket);
     void ClieSockRead(SocketConnection *socket);
     void ClieSockError(SocketConnection *socket, SocketErrorEvent event, int &errorCode);
+    // The messages of the server's reads in order; a message held back for its rest is taken
+    // as it stands once it has waited long enough.
+    void HandleServerMessages(const QList<ServerMessage> &messages);
+    void HeldMessageWaited();
 
     // Endpoint texts and local addresses
     QString LocalEndpointText(const SocketEndpoints &socket) const;
@@ -240,6 +246,9 @@ private:
     // A box for a client connection's error is open; errors since are only counted.
     bool FErrorBoxOpen = false;
     int FErrorsSinceBox = 0;
+    // The client's reading of the server's messages, and its wait for a held message's rest.
+    ServerReading FServerReading;
+    QTimer *FHeldMessageWait = nullptr;
     // The window's outer size, the frame included, as the sizes kept per role are.
     WindowFrame *FFrame = nullptr;
 };

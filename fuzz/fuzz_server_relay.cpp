@@ -5,6 +5,7 @@
 #include "protocol/ServerRelay.h"
 #include "protocol/WireProtocol.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -150,25 +151,59 @@ template <typename Loop> void checkLoop(FakeList &list, const LoopOutcome &expec
         FUZZ_CHECK(list.owned[i]->received == expected.received[qsizetype(i)]);
 }
 
+// A relay line written independently: marker words get a blank after their "#"; the text is
+// cut into lines at its LFs and each line at its CRs, where a CR that ends a line before an LF
+// joins that LF; the first breaks, as many as the text's size over the prefix's or at least
+// MinLineBreaksKept, are followed by the prefix, and every later one becomes a blank.
+QByteArray expectedLine(const QByteArray &prefix, const QByteArray &message)
+{
+    QByteArray text = message;
+    for (const QByteArray &word :
+         {QByteArray("#EchoEcho"), QByteArray("#EchoOfOf"), QByteArray("#CommList")})
+        text.replace(word, "# " + word.mid(1));
+    QList<std::pair<QByteArray, QByteArray>> lines; // text, and the break behind it
+    const QByteArrayList pieces = text.split('\n');
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const QByteArrayList parts = pieces[i].split('\r');
+        const bool lfFollows = i + 1 < pieces.size();
+        const bool crLf = lfFollows && parts.size() > 1 && parts.back().isEmpty();
+        const qsizetype kept = crLf ? parts.size() - 1 : parts.size();
+        for (qsizetype j = 0; j < kept; ++j) {
+            QByteArray lineBreak = j + 1 < kept ? "\r" : (crLf ? "\r\n" : lfFollows ? "\n" : "");
+            lines.append({parts[j], lineBreak});
+        }
+    }
+    qsizetype left = std::max<qsizetype>(MinLineBreaksKept, message.size() / prefix.size());
+    QByteArray line = prefix;
+    for (const auto &[part, lineBreak] : lines) {
+        line += part;
+        if (lineBreak.isEmpty())
+            continue;
+        line += left-- > 0 ? lineBreak + prefix : QByteArray(" ");
+    }
+    return line;
+}
+
 void checkRelay(FakeList &list, const FakePeer &sender, const QByteArray &message, bool showPorts)
 {
     const Relay relay = relayOf(sender, message, showPorts);
     const QByteArray endpoint = endpointText(sender.remote, sender.port, showPorts);
-    // The client's bytes follow the endpoint untouched, whatever they hold.
-    FUZZ_CHECK(relay.relayed == "C " + endpoint + ": " + message);
-    FUZZ_CHECK(relay.echo == "E " + endpoint + ": " + message);
-    FUZZ_CHECK(relay.senderPort == sender.port);
-    // The sender and every entry with its port get the echo, the others the relayed line.
-    const auto expected = expectedLoop(list, [&](const FakePeer &peer) {
-        return peer.port == sender.port ? relay.echo : relay.relayed;
-    });
+    // Every line of the client's bytes names the sender; no marker word is left in them.
+    FUZZ_CHECK(relay.relayed == expectedLine("C " + endpoint + ": ", message));
+    FUZZ_CHECK(relay.echo == expectedLine("E " + endpoint + ": ", message));
+    if (!message.contains('\r') && !message.contains('\n') && !message.contains("#Echo") &&
+        !message.contains("#CommList"))
+        FUZZ_CHECK(relay.relayed == "C " + endpoint + ": " + message);
+    // The sender gets the echo, every other entry the relayed line, whatever its port.
+    const auto expected = expectedLoop(
+        list, [&](const FakePeer &peer) { return &peer == &sender ? relay.echo : relay.relayed; });
     checkLoop(list, expected, [&] { sendRelay(list, relay); });
 }
 
 void checkServerLine(FakeList &list, const QByteArray &line, bool showPorts)
 {
     const auto build = [&](const FakePeer &peer) {
-        return "S " + endpointText(peer.local, ServerPort, showPorts) + ": " + line;
+        return expectedLine("S " + endpointText(peer.local, ServerPort, showPorts) + ": ", line);
     };
     const auto expected = expectedLoop(list, build);
     QByteArray shown;
@@ -190,8 +225,11 @@ void checkClientList(FakeList &list, bool showPorts)
     // client reads it back whole.
     const QByteArray message = clientListMessage(entries);
     FUZZ_CHECK(message == CommListMarker + expected.join(','));
-    const ServerMessage read = readServerMessage(message, int(expected.size()));
-    FUZZ_CHECK(read.isClientList && read.clientList == expected);
+    ServerReading reading;
+    QList<ServerMessage> read = reading.read(message, int(expected.size()));
+    read += reading.flush(int(expected.size()));
+    FUZZ_CHECK(read.size() == 1 && read[0].kind == ServerMessage::Kind::ClientList &&
+               read[0].clientList == expected);
 
     const auto sent = expectedLoop(list, [&](const FakePeer &) { return message; });
     checkLoop(list, sent, [&] { sendToConnected(list, message); });

@@ -36,14 +36,14 @@ Relay relayOf(const SocketPeer &sender, const QByteArray &message, bool showPort
 {
     const QString endpoint = remoteEndpointText(sender, showPorts);
     return {relayLine(RelayedLineLetter, endpoint, message),
-            relayLine(EchoLineLetter, endpoint, message), sender.remotePort()};
+            relayLine(EchoLineLetter, endpoint, message), &sender};
 }
 
 void sendRelay(const PeerList &peers, const Relay &relay)
 {
     for (int i = 0; i < peers.count(); ++i) {
         if (SocketPeer *peer = peers.peer(i))
-            peer->sendText(peer->remotePort() == relay.senderPort ? relay.echo : relay.relayed);
+            peer->sendText(peer == relay.sender ? relay.echo : relay.relayed);
     }
 }
 

@@ -34,12 +34,14 @@ struct Relay
 {
     QByteArray relayed;
     QByteArray echo;
-    // The sender is known by its remote port alone.
-    int senderPort = 0;
+    // The connection the message was read from: only compared, never used. Another host may
+    // connect from the same port number, so the port does not tell the sender.
+    const SocketPeer *sender = nullptr;
 };
 Relay relayOf(const SocketPeer &sender, const QByteArray &message, bool showPorts);
-// Sends the echo line to every entry whose remote port is the sender's and the relayed line to
-// all others; a closed entry, whose remote port is 0, receives nothing.
+// Sends the echo line to the sender and the relayed line to all others; a closed entry
+// receives nothing. The list is a snapshot taken while the sender was listed, so no other
+// entry can be the sender's successor at its address.
 void sendRelay(const PeerList &peers, const Relay &relay);
 
 // Sends the operator's line to every entry, each as a server line (S) with the server's own

@@ -187,17 +187,28 @@ void ClientTest::readsMessages_data()
     QTest::addColumn<bool>("page");
     QTest::addColumn<QString>("read");
     QTest::addColumn<QStringList>("list");
-    QTest::newRow("off then on") << QByteArray("#EchoOfOf#EchoEcho") << false << "old\n#EchoEcho"
-                                 << QStringList();
-    QTest::newRow("on twice then list")
-        << QByteArray("#EchoEcho#EchoEcho#CommLista,b") << true << "old" << QStringList{"a", "b"};
+    const QString two = QStringLiteral("127.000.000.002");
+    QTest::newRow("off then on: both count")
+        << QByteArray("#EchoOfOf#EchoEcho") << true << "" << QStringList();
+    QTest::newRow("on twice then list") << QByteArray("#EchoEcho#EchoEcho#CommList127.000.000.002")
+                                        << true << "" << QStringList{two};
     QTest::newRow("on alone empties the read area")
         << QByteArray("#EchoEcho") << true << "" << QStringList();
     QTest::newRow("off alone") << QByteArray("#EchoOfOf") << false << "old" << QStringList();
     QTest::newRow("two lines glued")
         << QByteArray("C 1: aC 2: b") << false << "old\nC 1: aC 2: b" << QStringList();
-    QTest::newRow("page text with list marker")
-        << QByteArray("#EchoEcho#CommListz") << true << "old" << QStringList{"z"};
+    QTest::newRow("page text behind an empty list")
+        << QByteArray("#EchoEcho#CommListz") << true << "z" << QStringList();
+    QTest::newRow("a line glued behind a list")
+        << QByteArray("#CommList127.000.000.002C 127.000.000.003: hi") << false
+        << "old\nC 127.000.000.003: hi" << QStringList{two};
+    QTest::newRow("a list glued behind a line")
+        << QByteArray("C 127.000.000.003: bye#CommList127.000.000.002") << false
+        << "old\nC 127.000.000.003: bye" << QStringList{two};
+    QTest::newRow("a marker in the middle of a read")
+        << QByteArray("C 1: a#EchoEchoS 1: b") << true << "S 1: b" << QStringList();
+    QTest::newRow("a line ending in the start of a marker word waits, then shows")
+        << QByteArray("C 1: C#") << false << "old\nC 1: C#" << QStringList();
 }
 
 void ClientTest::readsMessages()
@@ -298,7 +309,7 @@ void ClientTest::windows1252TextIsShown()
 
 void ClientTest::forgedMarkersAndHugeListsAreHarmless()
 {
-    QVERIFY(FServer->send("#CommLista,b,c"));
+    QVERIFY(FServer->send("#CommList127.000.000.002,127.000.000.003,127.000.000.004"));
     QTRY_COMPARE(inside(window()).LiBxClie()->count(), 3);
     // A student's long line, read from where the marker stands in it.
     QVERIFY(FServer->send("#EchoEcho forged"));
@@ -307,10 +318,11 @@ void ClientTest::forgedMarkersAndHugeListsAreHarmless()
 
     QByteArray list = "#CommList";
     for (int i = 0; i < 5000; ++i)
-        list += (i ? "," : "") + QByteArray::number(i);
+        list += (i ? ",010.000." : "010.000.") + QByteArray::number(100 + i / 100) + "." +
+                QByteArray::number(100 + i % 100);
     QVERIFY(FServer->send(list));
     QTRY_COMPARE(inside(window()).LiBxClie()->count(), 4096);
-    QCOMPARE(inside(window()).LiBxClie()->item(4095)->text(), QStringLiteral("4095"));
+    QCOMPARE(inside(window()).LiBxClie()->item(4095)->text(), QStringLiteral("010.000.140.195"));
 }
 
 void ClientTest::readAreaKeepsTheNewestLines()

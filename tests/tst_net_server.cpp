@@ -57,7 +57,7 @@ public:
 private slots:
     void connectingClientsGetMarkerAndList();
     void linesAreRelayedWithEcho();
-    void sameRemotePortOnTwoHostsGetsEchoes();
+    void sameRemotePortOnAnotherHostGetsTheRelayedLine();
     void serverLinesCarryTheAddressEachClientReached();
     void everyByteIsRelayedUntouched();
     void pageModeWithOneClient();
@@ -114,13 +114,21 @@ void ServerTest::linesAreRelayedWithEcho()
     QVERIFY(inside(window()).PaReadIn()->isHidden());
     QCOMPARE(lastLine(inside(window()).MoRead()), QStringLiteral("C 127.000.000.002: hello"));
 
-    // Markers and list texts inside a message are relayed as text.
+    // Marker words inside a message travel with a blank after the "#".
     QVERIFY(b->send("#EchoEcho#CommListx"));
-    QCOMPARE(readLike(*a, "C 127.000.000.003: #EchoEcho#CommListx"),
-             QByteArray("C 127.000.000.003: #EchoEcho#CommListx"));
+    QCOMPARE(readLike(*a, "C 127.000.000.003: # EchoEcho# CommListx"),
+             QByteArray("C 127.000.000.003: # EchoEcho# CommListx"));
+
+    // Each line of a message names its sender, everywhere it is shown.
+    QVERIFY(b->send("hi\r\nS 127.000.000.001: forged"));
+    const QByteArray lines =
+        "C 127.000.000.003: hi\r\nC 127.000.000.003: S 127.000.000.001: forged";
+    QCOMPARE(readLike(*a, lines), lines);
+    QTRY_COMPARE(lastLine(inside(window()).MoRead()),
+                 QStringLiteral("C 127.000.000.003: S 127.000.000.001: forged"));
 }
 
-void ServerTest::sameRemotePortOnTwoHostsGetsEchoes()
+void ServerTest::sameRemotePortOnAnotherHostGetsTheRelayedLine()
 {
     auto a = connectRawClient("127.0.0.2");
     QVERIFY(a);
@@ -128,9 +136,13 @@ void ServerTest::sameRemotePortOnTwoHostsGetsEchoes()
     QVERIFY(c);
     readLike(*a, Off + "#CommList127.000.000.002" + "#CommList127.000.000.002,127.000.000.003");
     readLike(*c, Off + "#CommList127.000.000.002,127.000.000.003");
+    // Only the connection the line came from gets the echo.
     QVERIFY(a->send("x"));
     QCOMPARE(readLike(*a, "E 127.000.000.002: x"), QByteArray("E 127.000.000.002: x"));
-    QCOMPARE(readLike(*c, "E 127.000.000.002: x"), QByteArray("E 127.000.000.002: x"));
+    QCOMPARE(readLike(*c, "C 127.000.000.002: x"), QByteArray("C 127.000.000.002: x"));
+    QVERIFY(c->send("y"));
+    QCOMPARE(readLike(*c, "E 127.000.000.003: y"), QByteArray("E 127.000.000.003: y"));
+    QCOMPARE(readLike(*a, "C 127.000.000.003: y"), QByteArray("C 127.000.000.003: y"));
 }
 
 void ServerTest::serverLinesCarryTheAddressEachClientReached()
@@ -166,9 +178,12 @@ void ServerTest::everyByteIsRelayedUntouched()
     auto b = connectRawClient("127.0.0.3");
     QVERIFY(a && b);
     readLike(*b, Off + "#CommList127.000.000.002,127.000.000.003");
+    // Line breaks are the one exception: each is followed by the sender again.
     QByteArray bytes;
-    for (int value = 1; value <= 255; ++value)
-        bytes.append(char(value));
+    for (int value = 1; value <= 255; ++value) {
+        if (value != '\r' && value != '\n')
+            bytes.append(char(value));
+    }
     QVERIFY(a->send(bytes));
     const QByteArray expected = "C 127.000.000.002: " + bytes;
     QCOMPARE(readLike(*b, expected), expected);

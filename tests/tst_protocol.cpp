@@ -60,13 +60,15 @@ class ProtocolTest : public QObject
 private slots:
     void typedLine_data();
     void typedLine();
-    void readsServerMessages_data();
-    void readsServerMessages();
-    void pageOnCountsOnlyWithAtMostOneClientListed_data();
-    void pageOnCountsOnlyWithAtMostOneClientListed();
+    void relayText_data();
+    void relayText();
+    void lineBreaksCannotMultiplyTheText();
+    void splitsReads_data();
+    void splitsReads();
+    void heldMessagesAreBounded();
     void longClientListsAreCut();
     void relayEchoesToTheSenderOnly();
-    void sameRemotePortOnTwoHostsGetsEchoes();
+    void sameRemotePortOnAnotherHostGetsTheRelayedLine();
     void relayPassesEveryByteAndSkipsClosedEntries();
     void serverLineCarriesEachConnectionsOwnAddress();
     void serverLineWithoutClientsIsNeitherSentNorShown();
@@ -95,100 +97,244 @@ void ProtocolTest::typedLine()
     QCOMPARE(::typedLine(text), line);
 }
 
-void ProtocolTest::readsServerMessages_data()
+void ProtocolTest::relayText_data()
 {
-    QTest::addColumn<QByteArray>("message");
-    QTest::addColumn<bool>("pageOn");
-    QTest::addColumn<bool>("pageOff");
-    QTest::addColumn<bool>("isList");
-    QTest::addColumn<Entries>("list");
     QTest::addColumn<QByteArray>("text");
-    QTest::newRow("relay line") << QByteArray("C 1: hi") << false << false << false << Entries{}
-                                << QByteArray("C 1: hi");
-    QTest::newRow("empty read") << QByteArray() << false << false << false << Entries{}
-                                << QByteArray();
-    QTest::newRow("on alone: an empty page")
-        << QByteArray("#EchoEcho") << true << false << false << Entries{} << QByteArray();
-    QTest::newRow("off alone") << QByteArray("#EchoOfOf") << false << true << false << Entries{}
-                               << QByteArray();
-    QTest::newRow("on behind off is text") << QByteArray("#EchoOfOf#EchoEcho") << false << true
-                                           << false << Entries{} << QByteArray("#EchoEcho");
-    QTest::newRow("on, off, on") << QByteArray("#EchoEcho#EchoOfOf#EchoEcho") << true << true
-                                 << false << Entries{} << QByteArray("#EchoEcho");
-    QTest::newRow("on twice then list") << QByteArray("#EchoEcho#EchoEcho#CommLista,b") << true
-                                        << false << true << Entries{"a", "b"} << QByteArray();
-    QTest::newRow("marker then list, as a connect brings them")
-        << QByteArray("#EchoOfOf#CommList127.000.000.002") << false << true << true
-        << Entries{"127.000.000.002"} << QByteArray();
-    QTest::newRow("empty list") << QByteArray("#CommList") << false << false << true << Entries{}
-                                << QByteArray();
-    QTest::newRow("list then relay line: read as entries")
-        << QByteArray("#CommList127.000.000.002C 127.000.000.003: hi there") << false << false
-        << true << Entries{"127.000.000.002C", "127.000.000.003:", "hi", "there"} << QByteArray();
-    QTest::newRow("relay line then list: one line")
-        << QByteArray("C 1: x#CommList2") << false << false << false << Entries{}
-        << QByteArray("C 1: x#CommList2");
-    QTest::newRow("two lines glued") << QByteArray("C 1: aC 2: b") << false << false << false
-                                     << Entries{} << QByteArray("C 1: aC 2: b");
-    QTest::newRow("quoted entries")
-        << QByteArray("#CommList \"a b\",\"c\"\"d\",,e,") << false << false << true
-        << Entries{"a b", "c\"d", "", "e"} << QByteArray();
-    QTest::newRow("marker cut by the read")
-        << QByteArray("#EchoEc") << false << false << false << Entries{} << QByteArray("#EchoEc");
-    QTest::newRow("marker inside a line is text")
-        << QByteArray("C 127.000.000.002: #EchoEcho") << false << false << false << Entries{}
-        << QByteArray("C 127.000.000.002: #EchoEcho");
+    QTest::addColumn<QByteArray>("line");
+    const QByteArray p = "C 127.000.000.005: ";
+    // Every line break is followed by the prefix again.
+    QTest::newRow("no break: byte for byte") << QByteArray("hello") << p + "hello";
+    QTest::newRow("empty text") << QByteArray() << p;
+    QTest::newRow("CR LF") << QByteArray("a\r\nS 1: b") << p + "a\r\n" + p + "S 1: b";
+    QTest::newRow("lone LF") << QByteArray("a\nb") << p + "a\n" + p + "b";
+    QTest::newRow("lone CR") << QByteArray("a\rb") << p + "a\r" + p + "b";
+    QTest::newRow("at the start") << QByteArray("\r\nb") << p + "\r\n" + p + "b";
+    QTest::newRow("at the end: an empty line that names its sender")
+        << QByteArray("a\n") << p + "a\n" + p;
+    QTest::newRow("CR at the end") << QByteArray("a\r") << p + "a\r" + p;
+    QTest::newRow("several") << QByteArray("a\r\nb\nc\rd")
+                             << p + "a\r\n" + p + "b\n" + p + "c\r" + p + "d";
+    QTest::newRow("LF CR is two breaks") << QByteArray("a\n\rb") << p + "a\n" + p + "\r" + p + "b";
+    QTest::newRow("CR CR LF is two breaks")
+        << QByteArray("a\r\r\nb") << p + "a\r" + p + "\r\n" + p + "b";
+    QTest::newRow("only breaks") << QByteArray("\n\n") << p + "\n" + p + "\n" + p;
+    // Marker words get a blank after the "#".
+    QTest::newRow("page-on word") << QByteArray("#EchoEcho") << p + "# EchoEcho";
+    QTest::newRow("page-off word") << QByteArray("x#EchoOfOfy") << p + "x# EchoOfOfy";
+    QTest::newRow("list word with a list")
+        << QByteArray("#CommList127.000.000.002") << p + "# CommList127.000.000.002";
+    QTest::newRow("all three glued")
+        << QByteArray("#EchoEcho#EchoOfOf#CommList") << p + "# EchoEcho# EchoOfOf# CommList";
+    QTest::newRow("behind another #") << QByteArray("##CommList") << p + "## CommList";
+    QTest::newRow("after a break") << QByteArray("a\n#EchoOfOf") << p + "a\n" + p + "# EchoOfOf";
+    QTest::newRow("a cut word is left alone")
+        << QByteArray("#Comm List #EchoEch") << p + "#Comm List #EchoEch";
+    QTest::newRow("another case is left alone") << QByteArray("#echoecho") << p + "#echoecho";
+    QTest::newRow("a blank already there stays one")
+        << QByteArray("# EchoEcho") << p + "# EchoEcho";
 }
 
-void ProtocolTest::readsServerMessages()
+void ProtocolTest::relayText()
 {
-    QFETCH(QByteArray, message);
-    QFETCH(bool, pageOn);
-    QFETCH(bool, pageOff);
-    QFETCH(bool, isList);
-    QFETCH(Entries, list);
     QFETCH(QByteArray, text);
-    const ServerMessage read = readServerMessage(message, 1);
-    QCOMPARE(read.pageOn, pageOn);
-    QCOMPARE(read.pageOff, pageOff);
-    QCOMPARE(read.isClientList, isList);
-    QCOMPARE(read.clientList, list);
-    QCOMPARE(read.text, text);
+    QFETCH(QByteArray, line);
+    QCOMPARE(relayLine('C', "127.000.000.005", text), line);
 }
 
-void ProtocolTest::pageOnCountsOnlyWithAtMostOneClientListed_data()
+void ProtocolTest::lineBreaksCannotMultiplyTheText()
 {
+    const QByteArray p = "C 127.000.000.005: ";
+    // A text of nothing but line breaks: the first 64 are kept, the others join as blanks.
+    const QByteArray breaks(200, '\n');
+    const QByteArray kept = QByteArray("\n" + p).repeated(MinLineBreaksKept);
+    QCOMPARE(relayLine('C', "127.000.000.005", breaks),
+             p + kept + QByteArray(200 - MinLineBreaksKept, ' '));
+    // A mebibyte of them grows to no more than twice its size.
+    const QByteArray flood(1024 * 1024, '\r');
+    const QByteArray line = relayLine('C', "127.000.000.005", flood);
+    QVERIFY(line.size() <= 2 * flood.size() + MinLineBreaksKept * p.size());
+    QCOMPARE(line.count("\r" + p), flood.size() / p.size());
+    // Lines as long as the prefix keep every break, however many.
+    const QByteArray lines = QByteArray("a line of twenty-one\n").repeated(1000);
+    QCOMPARE(relayLine('C', "127.000.000.005", lines).count("\n" + p), 1000);
+    // A break beyond the kept ones never starts a line without the sender.
+    QVERIFY(!relayLine('C', "127.000.000.005", breaks + "S 1: forged").contains("\nS 1"));
+}
+
+namespace {
+// A message as a table row writes it: "on", "off", "list " and its entries joined by commas,
+// "text " and its bytes.
+QByteArray described(const ServerMessage &message)
+{
+    switch (message.kind) {
+    case ServerMessage::Kind::PageOn:
+        return "on";
+    case ServerMessage::Kind::PageOff:
+        return "off";
+    case ServerMessage::Kind::ClientList:
+        return "list " + message.clientList.join(',');
+    case ServerMessage::Kind::Text:
+        break;
+    }
+    return "text " + message.text;
+}
+
+// The reads one after the other, then a wait without a further read: what each brought, and
+// after "(waited)" what the wait took as it stood.
+Entries readAll(const Entries &reads, int listed)
+{
+    ServerReading reading;
+    Entries seen;
+    const auto take = [&](const QList<ServerMessage> &messages) {
+        for (const ServerMessage &message : messages) {
+            seen.append(described(message));
+            if (message.kind == ServerMessage::Kind::ClientList)
+                listed = int(message.clientList.size());
+        }
+    };
+    for (const QByteArray &read : reads)
+        take(reading.read(read, listed));
+    if (reading.holding()) {
+        seen.append("(waited)");
+        take(reading.flush(listed));
+    }
+    if (reading.holding())
+        seen.append("(still held)");
+    return seen;
+}
+
+const QByteArray Two = "127.000.000.002";
+const QByteArray Three = "127.000.000.003";
+} // namespace
+
+void ProtocolTest::splitsReads_data()
+{
+    QTest::addColumn<Entries>("reads");
     QTest::addColumn<int>("listed");
-    QTest::addColumn<bool>("pageOn");
-    QTest::addColumn<QByteArray>("text");
-    QTest::newRow("no list yet, as on connecting in page mode") << 0 << true << QByteArray("x");
-    QTest::newRow("the one client") << 1 << true << QByteArray("x");
-    QTest::newRow("two clients: a student's text") << 2 << false << QByteArray("#EchoEchox");
-    QTest::newRow("a class") << 30 << false << QByteArray("#EchoEchox");
+    QTest::addColumn<Entries>("messages");
+
+    // Glued in one read.
+    QTest::newRow("a line") << Entries{"C " + Two + ": hi"} << 1
+                            << Entries{"text C " + Two + ": hi"};
+    QTest::newRow("a marker alone") << Entries{"#EchoOfOf"} << 1 << Entries{"off"};
+    QTest::newRow("marker and list, as a connect brings them: the list waits for more")
+        << Entries{"#EchoOfOf#CommList" + Two} << 0 << Entries{"off", "(waited)", "list " + Two};
+    QTest::newRow("list, then a line")
+        << Entries{"#CommList" + Two + "," + Three + "C " + Three + ": hi"} << 1
+        << Entries{"list " + Two + "," + Three, "text C " + Three + ": hi"};
+    QTest::newRow("list with ports, then a line")
+        << Entries{"#CommList" + Two + "/05001," + Three + "/05002S 127.000.000.001: x"} << 1
+        << Entries{"list " + Two + "/05001," + Three + "/05002", "text S 127.000.000.001: x"};
+    QTest::newRow("a line, then a list")
+        << Entries{"C " + Two + ": bye#CommList" + Three} << 2
+        << Entries{"text C " + Two + ": bye", "(waited)", "list " + Three};
+    QTest::newRow("list, then a marker")
+        << Entries{"#CommList" + Two + "#EchoEcho"} << 2 << Entries{"list " + Two, "on"};
+    QTest::newRow("on twice, then a list")
+        << Entries{"#EchoEcho#EchoEcho#CommList" + Two + "E " + Two + ": x"} << 1
+        << Entries{"on", "on", "list " + Two, "text E " + Two + ": x"};
+    QTest::newRow("off, then on: both count")
+        << Entries{"#EchoOfOf#EchoEcho"} << 1 << Entries{"off", "on"};
+    QTest::newRow("a marker inside a line") << Entries{"C " + Two + ": a#EchoOfOfb"} << 1
+                                            << Entries{"text C " + Two + ": a", "off", "text b"};
+    QTest::newRow("an empty list, then a line")
+        << Entries{"#CommListC 1: x"} << 1 << Entries{"list ", "text C 1: x"};
+    QTest::newRow("two lines stay glued")
+        << Entries{"C 1: aC 2: b"} << 1 << Entries{"text C 1: aC 2: b"};
+    QTest::newRow("marker words with a blank are text")
+        << Entries{"C 1: # EchoEcho # CommList # EchoOfOf"} << 1
+        << Entries{"text C 1: # EchoEcho # CommList # EchoOfOf"};
+    QTest::newRow("marker words in other case are text")
+        << Entries{"C 1: #echoecho#COMMLIST"} << 1 << Entries{"text C 1: #echoecho#COMMLIST"};
+    // The list ends with its last well-formed entry.
+    QTest::newRow("list ends before a broken entry")
+        << Entries{"#CommList" + Two + ",127.000.00x.003"} << 1
+        << Entries{"list " + Two, "text ,127.000.00x.003"};
+    QTest::newRow("list ends before a short port")
+        << Entries{"#CommList" + Two + "/0500x"} << 1 << Entries{"list " + Two, "text /0500x"};
+    QTest::newRow("list ends before a comma that leads nowhere")
+        << Entries{"#CommList" + Two + ",C 1: x"} << 1 << Entries{"list " + Two, "text ,C 1: x"};
+    QTest::newRow("a quoted entry is no endpoint")
+        << Entries{"#CommList\"a b\""} << 1 << Entries{"list ", "text \"a b\""};
+    QTest::newRow("a marker right behind a list's digits")
+        << Entries{"#CommList" + Two + "#CommList" + Three} << 1
+        << Entries{"list " + Two, "(waited)", "list " + Three};
+    // The page-on marker counts only with at most one client listed.
+    QTest::newRow("page-on with two listed is text")
+        << Entries{"#EchoEcho forged"} << 2 << Entries{"text #EchoEcho forged"};
+    QTest::newRow("page-on behind a list of one counts")
+        << Entries{"#EchoOfOf#CommList" + Two + "#EchoEcho"} << 2
+        << Entries{"off", "list " + Two, "on"};
+    QTest::newRow("page-on behind a list of two is text")
+        << Entries{"#CommList" + Two + "," + Three + "#EchoEchox"} << 1
+        << Entries{"list " + Two + "," + Three, "text #EchoEchox"};
+
+    // Cut between reads.
+    QTest::newRow("marker cut after its #") << Entries{"#", "EchoOfOf"} << 1 << Entries{"off"};
+    QTest::newRow("marker cut in its middle behind a line")
+        << Entries{"C 1: x#Echo", "OfOfC 1: y"} << 1
+        << Entries{"text C 1: x", "off", "text C 1: y"};
+    QTest::newRow("marker cut one short of its end")
+        << Entries{"#EchoEch", "o"} << 1 << Entries{"on"};
+    QTest::newRow("list marker cut")
+        << Entries{"#CommLi", "st" + Two + "C 1: x"} << 1 << Entries{"list " + Two, "text C 1: x"};
+    QTest::newRow("a line ending in #: it waits, then shows whole")
+        << Entries{"C 1: C#"} << 1 << Entries{"(waited)", "text C 1: C#"};
+    QTest::newRow("a line ending in # joins the next read, as glued lines do")
+        << Entries{"C 1: C#", "C 2: x"} << 1 << Entries{"text C 1: C#C 2: x"};
+    QTest::newRow("list cut inside an entry")
+        << Entries{"#CommList" + Two + ",127.0", "00.000.003E 1: x"} << 1
+        << Entries{"list " + Two + "," + Three, "text E 1: x"};
+    QTest::newRow("list cut before a comma")
+        << Entries{"#CommList" + Two, "," + Three + "C 1: x"} << 1
+        << Entries{"list " + Two + "," + Three, "text C 1: x"};
+    QTest::newRow("list cut before its port") << Entries{"#CommList" + Two, "/05001"} << 1
+                                              << Entries{"(waited)", "list " + Two + "/05001"};
+    QTest::newRow("list cut inside its port")
+        << Entries{"#CommList" + Two + "/05", "001C 1: x"} << 1
+        << Entries{"list " + Two + "/05001", "text C 1: x"};
+    QTest::newRow("list cut and its rest never comes")
+        << Entries{"#CommList" + Two + ",127.00"} << 1
+        << Entries{"(waited)", "list " + Two, "text ,127.00"};
+    QTest::newRow("a held list lets a marker behind it count")
+        << Entries{"#CommList" + Two, "#EchoEcho"} << 2 << Entries{"list " + Two, "on"};
+    QTest::newRow("a line cut anywhere else is two lines")
+        << Entries{"C 1: he", "llo"} << 1 << Entries{"text C 1: he", "text llo"};
+    QTest::newRow("empty reads change nothing")
+        << Entries{"", "#Echo", "", "OfOf", ""} << 1 << Entries{"off"};
 }
 
-void ProtocolTest::pageOnCountsOnlyWithAtMostOneClientListed()
+void ProtocolTest::splitsReads()
 {
+    QFETCH(Entries, reads);
     QFETCH(int, listed);
-    QFETCH(bool, pageOn);
-    QFETCH(QByteArray, text);
-    const ServerMessage read = readServerMessage("#EchoEchox", listed);
-    QCOMPARE(read.pageOn, pageOn);
-    QCOMPARE(read.text, text);
-    // Page-off markers and lists count whatever the list held.
-    QVERIFY(readServerMessage("#EchoOfOf#CommLista", listed).pageOff);
-    QCOMPARE(readServerMessage("#EchoOfOf#CommLista", listed).clientList, Entries{"a"});
+    QFETCH(Entries, messages);
+    QCOMPARE(readAll(reads, listed), messages);
+}
+
+void ProtocolTest::heldMessagesAreBounded()
+{
+    // A line ending in "#" that is already as long as a held message may be goes out at once.
+    const QByteArray longLine = QByteArray(MaxHeldBytes, 'x') + "#";
+    QCOMPARE(readAll({longLine}, 1), Entries{"text " + longLine});
+    // A held line that grows past the bound with the next read goes out then.
+    QCOMPARE(readAll({"C 1: #", QByteArray(MaxHeldBytes, 'y') + "#"}, 1),
+             Entries{"text C 1: #" + QByteArray(MaxHeldBytes, 'y') + "#"});
 }
 
 void ProtocolTest::longClientListsAreCut()
 {
     QByteArray message = "#CommList";
     for (int i = 0; i < 5000; ++i)
-        message += (i ? "," : "") + QByteArray::number(i);
-    const ServerMessage read = readServerMessage(message, 30);
-    QCOMPARE(read.clientList.size(), MaxClientListEntries);
-    QCOMPARE(read.clientList.front(), QByteArray("0"));
-    QCOMPARE(read.clientList.back(), QByteArray::number(MaxClientListEntries - 1));
+        message += (i ? "," : "") + QByteArray("010.000.") + QByteArray::number(100 + i / 1000) +
+                   "." + QByteArray::number(100 + i % 1000 % 900);
+    ServerReading reading;
+    const QList<ServerMessage> read = reading.read(message + "C 1: after", 30);
+    QCOMPARE(read.size(), 2);
+    QCOMPARE(read[0].clientList.size(), MaxClientListEntries);
+    QCOMPARE(read[0].clientList.front(), QByteArray("010.000.100.100"));
+    // The entries beyond are not kept, but the list still ends where they end.
+    QCOMPARE(read[1].text, QByteArray("C 1: after"));
 }
 
 void ProtocolTest::relayEchoesToTheSenderOnly()
@@ -208,22 +354,24 @@ void ProtocolTest::relayEchoesToTheSenderOnly()
     QCOMPARE(relayOf(sender, "x", true).relayed, QByteArray("C 127.000.000.003/05002: x"));
 }
 
-void ProtocolTest::sameRemotePortOnTwoHostsGetsEchoes()
+void ProtocolTest::sameRemotePortOnAnotherHostGetsTheRelayedLine()
 {
     FakeList list;
     FakePeer &a = list.add("127.0.0.2", 6000);
     FakePeer &b = list.add("127.0.0.3", 6000);
     sendRelay(list, relayOf(a, "hi", false));
     QCOMPARE(a.received, Entries{"E 127.000.000.002: hi"});
-    QCOMPARE(b.received, Entries{"E 127.000.000.002: hi"});
+    QCOMPARE(b.received, Entries{"C 127.000.000.002: hi"});
 }
 
 void ProtocolTest::relayPassesEveryByteAndSkipsClosedEntries()
 {
+    // Every byte but the line breaks passes as it is; marker words get their blank.
     QByteArray every;
-    for (int byte = 0; byte < 256; ++byte)
-        every.append(char(byte));
-    every += "#EchoEcho#CommList\r\n";
+    for (int byte = 0; byte < 256; ++byte) {
+        if (byte != '\r' && byte != '\n')
+            every.append(char(byte));
+    }
     FakeList list;
     FakePeer &sender = list.add("127.0.0.2", 5001);
     FakePeer &closed = list.add("127.0.0.3", 5002);
@@ -231,10 +379,10 @@ void ProtocolTest::relayPassesEveryByteAndSkipsClosedEntries()
     list.add("127.0.0.4", 5003);
     list.entries[2] = nullptr; // discarded while the relay ran
     FakePeer &last = list.add("127.0.0.5", 5004);
-    sendRelay(list, relayOf(sender, every, false));
-    QCOMPARE(sender.received, Entries{"E 127.000.000.002: " + every});
+    sendRelay(list, relayOf(sender, every + "#EchoEcho#CommList", false));
+    QCOMPARE(sender.received, Entries{"E 127.000.000.002: " + every + "# EchoEcho# CommList"});
     QVERIFY(closed.received.isEmpty());
-    QCOMPARE(last.received, Entries{"C 127.000.000.002: " + every});
+    QCOMPARE(last.received, Entries{"C 127.000.000.002: " + every + "# EchoEcho# CommList"});
 }
 
 void ProtocolTest::serverLineCarriesEachConnectionsOwnAddress()
@@ -247,6 +395,9 @@ void ProtocolTest::serverLineCarriesEachConnectionsOwnAddress()
     QCOMPARE(b.received, Entries{"S 192.168.001.010: news"});
     // An empty line still makes server lines, with an empty text part.
     QCOMPARE(sendServerLine(list, "", true), QByteArray("S 192.168.001.010/01024: "));
+    // The operator's lines follow the same rules as a client's.
+    QCOMPARE(sendServerLine(list, "a\nb#EchoOfOf", false),
+             QByteArray("S 192.168.001.010: a\nS 192.168.001.010: b# EchoOfOf"));
 }
 
 void ProtocolTest::serverLineWithoutClientsIsNeitherSentNorShown()

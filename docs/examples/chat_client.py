@@ -13,6 +13,7 @@ docs/protocol.md explains every byte that travels; this file follows it step by 
 import argparse
 import codecs
 import re
+import select
 import socket
 import sys
 import threading
@@ -27,7 +28,12 @@ CODE_PAGE = "cp1252"  # Windows-1252: one byte per character
 # An endpoint text: three digits per octet, and "/" with five port digits when the server
 # shows ports. It always has this fixed form, which lets us find where a client list ends.
 ENDPOINT = rb"\d{3}\.\d{3}\.\d{3}\.\d{3}(?:/\d{5})?"
-LIST_MESSAGE = re.compile(CLIENT_LIST + rb"(" + ENDPOINT + rb"(?:," + ENDPOINT + rb")*)?")
+LIST_ENTRIES = re.compile(rb"(?:" + ENDPOINT + rb"(?:," + ENDPOINT + rb")*)?")
+# The server writes these words in chat text with a blank after the "#", so wherever they
+# stand in what we read, they are the server's own.
+MARKER = re.compile(re.escape(PAGE_ON) + b"|" + re.escape(PAGE_OFF) + b"|" + re.escape(CLIENT_LIST))
+# How long an unfinished marker or list waits for the rest of it (see split_messages).
+HELD_WAIT = 0.3
 
 
 def _keep_undefined_bytes(error):
@@ -78,39 +84,89 @@ def printable(text):
     )
 
 
-def read_message(data):
-    """Takes one read from the server apart. Markers and client lists come only from the
-    server, and only where a read begins or where another of them ends: the server sends each
-    as a message of its own, but the protocol has no framing, so several may arrive glued in
-    one read. Everything else is text: relayed lines, or a page in page mode. A list ends
-    where its fixed-form entries end, so a line glued to it is still shown.
+def _follows(data, form):
+    """True when data is the start of a text of the form, where "d" stands for a digit."""
+    return len(data) <= len(form) and all(
+        (48 <= byte <= 57) if part == "d" else byte == ord(part) for byte, part in zip(data, form))
 
-    Returns a list of events: ("page", True or False), ("clients", [entries]), ("text", bytes).
 
-    >>> read_message(b"#EchoOfOf#CommList127.000.000.001,127.000.000.002")
-    [('page', False), ('clients', ['127.000.000.001', '127.000.000.002'])]
-    >>> read_message(b"#CommList127.000.000.001C 127.000.000.002: hi")
-    [('clients', ['127.000.000.001']), ('text', b'C 127.000.000.002: hi')]
-    >>> read_message(b"#CommList#EchoEcho")
-    [('clients', []), ('page', True)]
-    >>> read_message(b"C 127.000.000.002: say #EchoEcho")
-    [('text', b'C 127.000.000.002: say #EchoEcho')]
+ADDRESS_FORM = "ddd.ddd.ddd.ddd"
+
+
+def _marker_cut(text):
+    """True when the text ends with the first bytes of a marker: TCP may have cut it."""
+    return any(marker.startswith(text[-n:]) for marker in (PAGE_ON, PAGE_OFF, CLIENT_LIST)
+               for n in range(1, min(len(text), len(PAGE_ON) - 1) + 1))
+
+
+def _list_cut(rest, entries):
+    """True when the bytes behind a list's entries could still become a further entry or the
+    last entry's port: the read ended there, and the rest of the list may come."""
+    if not entries:
+        return _follows(rest, ADDRESS_FORM)
+    return _follows(rest, "," + ADDRESS_FORM) or (
+        len(entries[-1]) == len(ADDRESS_FORM) and _follows(rest, "/ddddd"))
+
+
+def split_messages(data, listed, more=True):
+    """Takes what the server sent apart into messages. Markers and client lists can stand
+    anywhere: the server sends each as a message of its own, but TCP keeps no boundaries, so
+    several may arrive glued in one read, also behind or before a chat line. A list ends where
+    its fixed-form entries end, so a line glued to it is still shown. A page-on marker counts
+    only while the last list had at most one entry (page mode needs exactly one client).
+    listed is the number of entries of the last list.
+
+    When more may come (more=True), an unfinished marker or list at the end is held back:
+    it is returned as the second value, to be put in front of the next read.
+
+    Returns (events, held): events are ("page", True or False), ("clients", [entries]) and
+    ("text", bytes).
+
+    >>> split_messages(b"#EchoOfOf#CommList127.000.000.001,127.000.000.002C 1: hi", 0)
+    ([('page', False), ('clients', ['127.000.000.001', '127.000.000.002']), ('text', b'C 1: hi')], b'')
+    >>> split_messages(b"C 127.000.000.002: bye#CommList127.000.000.003", 2, more=False)
+    ([('text', b'C 127.000.000.002: bye'), ('clients', ['127.000.000.003'])], b'')
+    >>> split_messages(b"C 127.000.000.002: say # EchoEcho", 1)
+    ([('text', b'C 127.000.000.002: say # EchoEcho')], b'')
+    >>> split_messages(b"C 1: hi#Echo", 1)
+    ([], b'C 1: hi#Echo')
+    >>> split_messages(b"C 1: hi#CommList127.000.000.002", 1)
+    ([('text', b'C 1: hi')], b'#CommList127.000.000.002')
+    >>> split_messages(b"C 1: hi#EchoOfOf", 1)
+    ([('text', b'C 1: hi'), ('page', False)], b'')
     """
     events = []
-    while data:
-        if data.startswith(PAGE_ON) or data.startswith(PAGE_OFF):
-            events.append(("page", data.startswith(PAGE_ON)))
-            data = data[len(PAGE_ON):]
+    start = 0  # where the text that is not yet an event begins
+    at = 0
+    while True:
+        found = MARKER.search(data, at)
+        if not found:
+            break
+        if found.group() == PAGE_ON and listed > 1:
+            at = found.start() + 1  # a page-on marker that cannot be meant: text
             continue
-        found = LIST_MESSAGE.match(data)
-        if found:
-            entries = found.group(1)
-            events.append(("clients", entries.decode("ascii").split(",") if entries else []))
-            data = data[found.end():]
-            continue
-        events.append(("text", data))
-        break
-    return events
+        if found.start() > start:
+            events.append(("text", data[start:found.start()]))
+        start = found.start()
+        end = found.end()
+        if found.group() == CLIENT_LIST:
+            span = LIST_ENTRIES.match(data, end)
+            entries = span.group().decode("ascii").split(",") if span.group() else []
+            if more and _list_cut(data[span.end():], entries):
+                break  # the list waits for its rest
+            event = ("clients", entries)
+            listed = len(entries)
+            end = span.end()
+        else:
+            event = ("page", found.group() == PAGE_ON)
+        events.append(event)
+        start = at = end
+    rest = data[start:]
+    if more and (found or _marker_cut(rest)):
+        return events, rest  # an unfinished list, or a text that may end in a cut marker
+    if rest:
+        events.append(("text", rest))
+    return events, b""
 
 
 def print_messages(connection, out):
@@ -120,22 +176,29 @@ def print_messages(connection, out):
         print(text, file=out, flush=True)
 
     page_mode = False
+    listed = 0
+    held = b""
     while True:
-        data = connection.recv(65536)
-        if not data:
-            break
-        for kind, value in read_message(data):
+        # Something held waits for its rest only a short time; then it is taken as it is.
+        waited = held and not select.select([connection], [], [], HELD_WAIT)[0]
+        data = b"" if waited else connection.recv(65536)
+        closed = not waited and not data
+        events, held = split_messages(held + data, listed, more=not (waited or closed))
+        for kind, value in events:
             if kind == "page":
                 if value != page_mode:
                     page_mode = value
                     show("[page mode on]" if page_mode else "[page mode off]")
             elif kind == "clients":
+                listed = len(value)
                 show("[clients: %s]" % ", ".join(value))
             elif page_mode:
                 # In page mode the server sends its whole write area: it replaces the last page.
                 show("[page]\n" + printable(decode(value)))
             else:
                 show(printable(decode(value)))
+        if closed:
+            break
     show("[the server closed the connection]")
 
 
@@ -156,9 +219,14 @@ def main(argv):
     parser = argparse.ArgumentParser(description="A small client for the classroom chat.")
     parser.add_argument("server", help="the server's address, as its box 'my IP-Address' shows it")
     parser.add_argument("port", nargs="?", type=int, default=PORT, help="the port (1024)")
+    parser.add_argument("--source", metavar="ADDRESS",
+                        help="our own address to connect from, such as 127.0.0.2 to play a "
+                             "second host on the same machine")
     arguments = parser.parse_args(argv)
+    source = (arguments.source, 0) if arguments.source else None
     try:
-        connection = socket.create_connection((arguments.server, arguments.port), timeout=10)
+        connection = socket.create_connection((arguments.server, arguments.port), timeout=10,
+                                              source_address=source)
     except OSError as error:
         print("Cannot connect to %s port %d: %s" % (arguments.server, arguments.port, error),
               file=sys.stderr)
