@@ -80,6 +80,7 @@ int runChatProgram(int argc, char **argv, ProgramKind kind)
         window.show();
         application.exec();
     }
+    endConsoleLog();
     ChatAniEnd();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "platform/PostedMessage.h"
 #include "settings/RoleSettings.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QMargins>
 #include <QRect>
@@ -89,6 +90,8 @@ public:
     void ServSockClientRead(SocketConnection *socket);
     void ServSockClientDisconnect(SocketConnection *socket);
     void ServSockClientError(SocketConnection *socket, SocketErrorEvent event, int &errorCode);
+    // A connection beyond the limit per address, never listed: told why, then closed.
+    void ServSockClientRefused(SocketConnection *socket);
     // No descriptor is left for new clients: they are refused until others leave.
     void ServSockAcceptError(int errorCode);
     void DrawListenFrame(int x, int y);
@@ -231,6 +234,8 @@ private:
     // A box for a client connection's error is open; errors since are only counted.
     bool FErrorBoxOpen = false;
     int FErrorsSinceBox = 0;
+    // When the console last noted a refused address (steady clock, ms), by address.
+    QHash<QString, qint64> FRefusalsNoted;
     // The window's outer size, the frame included, as the sizes kept per role are.
     WindowFrame *FFrame = nullptr;
 };

@@ -1,6 +1,7 @@
 // TFoChat, message entry: the write area's Enter and change handlers, and showing what arrives.
 #include "chatwindow/ParlaneU.h"
 #include "net/ConnectionList.h"
+#include "net/ConsoleLines.h"
 #include "net/WireProtocol.h"
 #include "platform/Ansi.h"
 #include "platform/ClientSocket.h"
@@ -68,8 +69,12 @@ void TFoChat::AppendReadLine(const QByteArray &line)
     const QString shown = fromAnsiLines(line);
     MoRead->appendPlainText(shown);
     KeepReadAreaBounded();
-    // The lesson's transcript keeps every line, also those the read area lets go.
-    consoleLog(shown);
+    // The lesson's transcript keeps every line, also those the read area lets go; a student's
+    // bytes reach it neither as a terminal's controls nor as a line of someone else.
+    if (consoleLogEnabled()) {
+        for (const QString &consoleLine : consoleLines(line))
+            consoleLog(consoleLine);
+    }
 }
 
 void TFoChat::KeepReadAreaBounded()

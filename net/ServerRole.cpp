@@ -1,5 +1,6 @@
 // TFoChat, server role: listening, accepting, the client list, reading, errors, the animation.
 #include "chatwindow/ParlaneU.h"
+#include "net/AddressLimit.h"
 #include "net/ConnectionList.h"
 #include "net/WireProtocol.h"
 #include "platform/Ansi.h"
@@ -14,6 +15,7 @@
 #include "platform/SystemError.h"
 #include "res/ChatAni.h"
 
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -162,6 +164,18 @@ void TFoChat::ServSockClientError(SocketConnection *socket, SocketErrorEvent, in
         showMessageBoxAt(text, messageBoxPlace());
     }
     errorCode = 0;
+}
+
+void TFoChat::ServSockClientRefused(SocketConnection *socket)
+{
+    socket->sendText(
+        relayLine(ServerLineLetter, LocalEndpointText(*socket), TooManyConnectionsText));
+    if (refusalNoteDue(FRefusalsNoted, socket->remoteAddress(),
+                       QDeadlineTimer::current().deadline()))
+        consoleLog(QStringLiteral("Client %1 refused: %2 connections from its address already "
+                                  "(MaxClientsPerAddress in Chat.ini; noted once a minute)")
+                       .arg(RemoteEndpointText(*socket))
+                       .arg(ServSock->maxClientsPerAddress()));
 }
 
 void TFoChat::ServSockAcceptError(int errorCode)
