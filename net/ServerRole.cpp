@@ -137,8 +137,13 @@ void TFoChat::ServSockClientRead(SocketConnection *socket)
 
 void TFoChat::ServSockClientDisconnect(SocketConnection *socket)
 {
-    SetStatusText(1,
-                  QStringLiteral("Server is disconnected from Client: ") + socket->remoteAddress());
+    QString status =
+        QStringLiteral("Server is disconnected from Client: ") + socket->remoteAddress();
+    // A connection that failed leaves right after its error: while the error's box is open,
+    // the count of the errors since stays in sight.
+    if (FErrorBoxOpen && FErrorsSinceBox > 0)
+        status += errorsSinceText(FErrorsSinceBox);
+    SetStatusText(1, status);
     PostClientListRefresh();
     // The leaving connection still counts as connected while its event runs.
     consoleLog(QStringLiteral("Client %1 left (%2 connected)")

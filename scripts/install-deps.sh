@@ -10,9 +10,10 @@ if [ "${1:-}" = "test" ]; then
     # Validators of the menu entries and the AppStream file, dpkg-shlibdeps for the package,
     # file for the icons' sizes, unshare and mount for the read-only program folder, python3
     # to redraw the pictures and to run the students' example client; a virtual X server and
-    # a window manager for the real-display test; clang with libFuzzer for the fuzz harnesses.
+    # a window manager for the real-display test; clang with libFuzzer for the fuzz harnesses;
+    # ip for the keepalive test's own network namespace.
     packages+=(desktop-file-utils appstream dpkg-dev file util-linux mount python3 xvfb openbox
-        clang libclang-rt-dev)
+        clang libclang-rt-dev iproute2)
 fi
 missing=()
 for package in "${packages[@]}"; do
