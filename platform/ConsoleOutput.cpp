@@ -12,13 +12,17 @@
 #include <unistd.h>
 
 namespace {
+// The kind of file behind a descriptor (its S_IFMT bits); 0 when that cannot be told.
+mode_t fileType(int descriptor)
+{
+    struct stat status = {};
+    return ::fstat(descriptor, &status) == 0 ? (status.st_mode & S_IFMT) : 0;
+}
+
 // A terminal or a pipe keeps a writer waiting when its reader stops.
 bool mayBlock(int descriptor)
 {
-    struct stat status
-    {
-    };
-    return ::fstat(descriptor, &status) == 0 && (S_ISFIFO(status.st_mode) || ::isatty(descriptor));
+    return fileType(descriptor) == S_IFIFO || ::isatty(descriptor);
 }
 
 // The terminal or pipe opened once more, non-blocking: a new open file description, so the
@@ -31,14 +35,6 @@ int ownNonBlocking(int descriptor)
     return ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
 }
 
-bool isSocket(int descriptor)
-{
-    struct stat status
-    {
-    };
-    return ::fstat(descriptor, &status) == 0 && S_ISSOCK(status.st_mode);
-}
-
 bool wouldBlock(int code)
 {
     return code == EAGAIN || code == EWOULDBLOCK;
@@ -47,7 +43,7 @@ bool wouldBlock(int code)
 
 ConsoleOutput::ConsoleOutput(int descriptor, QObject *parent)
     : QObject(parent), FDescriptor(descriptor), FOwnDescriptor(ownNonBlocking(descriptor)),
-      FSocket(isSocket(descriptor))
+      FSocket(fileType(descriptor) == S_IFSOCK)
 {
     // A regular file or /dev/null never keeps a writer waiting; a socket (the system journal)
     // is asked not to on every send. Without a folder /proc the shared description itself
@@ -57,8 +53,7 @@ ConsoleOutput::ConsoleOutput(int descriptor, QObject *parent)
         if (FRestoredFlags >= 0)
             ::fcntl(FDescriptor, F_SETFL, FRestoredFlags | O_NONBLOCK);
     }
-    FWritable = new QSocketNotifier(FOwnDescriptor >= 0 ? FOwnDescriptor : FDescriptor,
-                                    QSocketNotifier::Write, this);
+    FWritable = new QSocketNotifier(target(), QSocketNotifier::Write, this);
     FWritable->setEnabled(false);
     connect(FWritable, &QSocketNotifier::activated, this, [this] { flush(); });
 }
@@ -119,12 +114,11 @@ void ConsoleOutput::writeLine(const QString &text)
 
 void ConsoleOutput::flush()
 {
-    const int target = FOwnDescriptor >= 0 ? FOwnDescriptor : FDescriptor;
     while (FOpen && queuedBytes() > 0) {
         const char *bytes = FQueue.constData() + FSent;
         const size_t size = size_t(queuedBytes());
-        const ssize_t written = FSocket ? ::send(target, bytes, size, MSG_DONTWAIT | MSG_NOSIGNAL)
-                                        : ::write(target, bytes, size);
+        const ssize_t written = FSocket ? ::send(target(), bytes, size, MSG_DONTWAIT | MSG_NOSIGNAL)
+                                        : ::write(target(), bytes, size);
         if (written > 0) {
             FSent += written;
             continue;
@@ -157,9 +151,8 @@ void ConsoleOutput::drain(int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
     flush();
-    const int target = FOwnDescriptor >= 0 ? FOwnDescriptor : FDescriptor;
     while (FOpen && queuedBytes() > 0 && !deadline.hasExpired()) {
-        pollfd entry{target, POLLOUT, 0};
+        pollfd entry{target(), POLLOUT, 0};
         if (::poll(&entry, 1, int(qMax<qint64>(deadline.remainingTime(), 0))) <= 0)
             return;
         flush();

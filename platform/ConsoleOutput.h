@@ -44,6 +44,7 @@ public:
     static QString droppedLinesText(qint64 count);
 
 private:
+    int target() const { return FOwnDescriptor >= 0 ? FOwnDescriptor : FDescriptor; }
     static QByteArray stamped(const QString &text);
     bool fits(qsizetype bytes) const;
     // Queues the word about the dropped lines when it fits with so many bytes behind it.
