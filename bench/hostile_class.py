@@ -4,10 +4,12 @@ one address opens many slow connections, each sending one byte a second. Run it 
 chat_load to see what the rest of the class feels.
 
 usage: hostile_class.py [--seconds S] [--slow N] [--slow-address 127.x.y.z]
-                        [--stream-address 127.x.y.z] [--no-stream]
+                        [--stream-address 127.x.y.z] [--no-stream] [--delay S]
 
 Every connection reads and drops what the server sends, so the server never drops it for not
-reading. At the end it prints how many slow connections the server kept, how many it refused
+reading. It prints "connected N" once all connections are made; the traffic starts --delay
+seconds later and lasts --seconds. At the end it prints how many slow connections the server
+kept, how many it refused
 (told "Too many connections from your address." and closed), and what the streamer sent.
 """
 
@@ -35,6 +37,8 @@ def main():
     parser.add_argument("--slow-address", default="127.0.9.1")
     parser.add_argument("--stream-address", default="127.0.8.1")
     parser.add_argument("--no-stream", action="store_true")
+    parser.add_argument("--delay", type=float, default=0,
+                        help="seconds between connecting and the first byte sent")
     options = parser.parse_args()
     for address in (options.slow_address, options.stream_address):
         if not address.startswith("127."):
@@ -50,13 +54,20 @@ def main():
     streamer = None
     if not options.no_stream:
         streamer = connect(options.stream_address)
-        selector.register(streamer, selectors.EVENT_READ | selectors.EVENT_WRITE, "stream")
+        selector.register(streamer, selectors.EVENT_READ, "stream")
+    # The class starts once every connection is made (or refused).
+    print(f"connected {options.slow}", flush=True)
     chunk = b"x" * 4096
     streamed = 0
-    start = time.monotonic()
+    streamer_dropped = False
+    start = time.monotonic() + options.delay
     next_byte = start
+    streaming = False
     while time.monotonic() - start < options.seconds:
         now = time.monotonic()
+        if streamer and not streaming and not streamer_dropped and now >= start:
+            selector.modify(streamer, selectors.EVENT_READ | selectors.EVENT_WRITE, "stream")
+            streaming = True
         if now >= next_byte:
             for sock in list(slow):
                 try:
@@ -71,12 +82,22 @@ def main():
                     streamed += sock.send(chunk)
                 except BlockingIOError:
                     pass
+                except OSError:
+                    # The server gave the streamer up (it fell behind reading its echoes).
+                    streamer_dropped = True
+                    selector.unregister(sock)
+                    continue
             if events & selectors.EVENT_READ:
                 try:
                     data = sock.recv(65536)
-                except (BlockingIOError, ConnectionResetError):
-                    data = b"" if key.data == "slow" else None
-                if data is None:
+                except BlockingIOError:
+                    continue
+                except OSError:
+                    data = b""
+                if key.data == "stream":
+                    if not data:
+                        streamer_dropped = True
+                        selector.unregister(sock)
                     continue
                 if key.data == "slow":
                     slow[sock] = (slow[sock] + data)[-200:]
@@ -85,7 +106,8 @@ def main():
                         selector.unregister(sock)
                         sock.close()
     print(f"slow connections kept {len(slow)} of {options.slow}, refused with the line "
-          f"{refused}; streamed {streamed / 2**20:.1f} MiB in {options.seconds:.0f} s")
+          f"{refused}; streamed {streamed / 2**20:.1f} MiB in {options.seconds:.0f} s"
+          + (" (the server dropped the streamer)" if streamer_dropped else ""))
     for sock in list(slow) + ([streamer] if streamer else []):
         sock.close()
 
