@@ -77,6 +77,7 @@ int runChatProgram(int argc, char **argv, ProgramKind kind)
         window.show();
         application.exec();
     }
+    endConsoleLog();
     ChatAniEnd();
     return 0;
 }

@@ -2,18 +2,22 @@
 #include "chatwindow/ParlaneU.h"
 #include "platform/MenuItem.h"
 #include "platform/ProgramFiles.h"
+#include "platform/ServerSocket.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsLocation.h"
 
 void TFoChat::LoadSettings()
 {
     ServerViewOptions sharedView;
-    loadSettingsFile(sharedSettingsFile(programFolder(), FIniFileName), RoleSettings(), sharedView);
+    const QString sharedFile = sharedSettingsFile(programFolder(), FIniFileName);
+    loadSettingsFile(sharedFile, RoleSettings(), sharedView);
     ServerViewOptions view;
     loadSettingsFile(FIniFileName, RoleSettings(), view, sharedView);
     setTicked(MeViWrit, view.ShowWrite);
     setTicked(MeViRead, view.Show_Read);
     setTicked(MePageEn, view.PageEnabled);
+    ServSock->setMaxClientsPerAddress(loadMaxClientsPerAddress(
+        FIniFileName, loadMaxClientsPerAddress(sharedFile, DefaultMaxClientsPerAddress)));
 }
 
 void TFoChat::SaveSettings()

@@ -5,6 +5,7 @@
 #include "platform/ConsoleLog.h"
 #include "platform/ServerSocket.h"
 #include "protocol/ConnectionList.h"
+#include "protocol/ConsoleLines.h"
 #include "protocol/WireProtocol.h"
 
 #include <QListWidget>
@@ -67,8 +68,12 @@ void TFoChat::AppendReadLine(const QByteArray &line)
     const QString shown = fromAnsiLines(line);
     MoRead->appendPlainText(shown);
     KeepReadAreaBounded();
-    // The lesson's transcript keeps every line, also those the read area lets go.
-    consoleLog(shown);
+    // The lesson's transcript keeps every line, also those the read area lets go; a student's
+    // bytes reach it neither as a terminal's controls nor as a line of someone else.
+    if (consoleLogEnabled()) {
+        for (const QString &consoleLine : consoleLines(line))
+            consoleLog(consoleLine);
+    }
 }
 
 void TFoChat::KeepReadAreaBounded()

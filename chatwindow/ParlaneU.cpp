@@ -249,6 +249,7 @@ void TFoChat::createSockets()
     ServSock->onClientDisconnect = [this](SocketConnection *socket) {
         ServSockClientDisconnect(socket);
     };
+    ServSock->onClientRefused = [this](SocketConnection *socket) { ServSockClientRefused(socket); };
     ServSock->onAcceptError = [this](int code) { ServSockAcceptError(code); };
     ServSock->onClientError = [this](SocketConnection *socket, SocketErrorEvent event, int &code) {
         ServSockClientError(socket, event, code);

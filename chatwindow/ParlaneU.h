@@ -6,6 +6,7 @@
 #include "settings/ProgramKind.h"
 #include "settings/RoleSettings.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QMargins>
 #include <QRect>
@@ -105,6 +106,8 @@ private:
     void ServSockClientRead(SocketConnection *socket);
     void ServSockClientDisconnect(SocketConnection *socket);
     void ServSockClientError(SocketConnection *socket, SocketErrorEvent event, int &errorCode);
+    // A connection beyond the limit per address, never listed: told why, then closed.
+    void ServSockClientRefused(SocketConnection *socket);
     // No descriptor is left for new clients: they are refused until others leave.
     void ServSockAcceptError(int errorCode);
     void DrawListenFrame(int x, int y);
@@ -249,6 +252,8 @@ private:
     // The client's reading of the server's messages, and its wait for a held message's rest.
     ServerReading FServerReading;
     QTimer *FHeldMessageWait = nullptr;
+    // When the console last noted a refused address (steady clock, ms), by address.
+    QHash<QString, qint64> FRefusalsNoted;
     // The window's outer size, the frame included, as the sizes kept per role are.
     WindowFrame *FFrame = nullptr;
 };

@@ -10,10 +10,12 @@
 #include "platform/ServerSocket.h"
 #include "platform/SpeedButton.h"
 #include "platform/SystemError.h"
+#include "protocol/AddressLimit.h"
 #include "protocol/ConnectionList.h"
 #include "protocol/WireProtocol.h"
 #include "res/ChatAni.h"
 
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -133,8 +135,13 @@ void TFoChat::ServSockClientRead(SocketConnection *socket)
 
 void TFoChat::ServSockClientDisconnect(SocketConnection *socket)
 {
-    SetStatusText(1,
-                  QStringLiteral("Server is disconnected from Client: ") + socket->remoteAddress());
+    QString status =
+        QStringLiteral("Server is disconnected from Client: ") + socket->remoteAddress();
+    // A connection that failed leaves right after its error: while the error's box is open,
+    // the count of the errors since stays in sight.
+    if (FErrorBoxOpen && FErrorsSinceBox > 0)
+        status += errorsSinceText(FErrorsSinceBox);
+    SetStatusText(1, status);
     PostClientListRefresh();
     // The leaving connection still counts as connected while its event runs.
     consoleLog(QStringLiteral("Client %1 left (%2 connected)")
@@ -160,6 +167,18 @@ void TFoChat::ServSockClientError(SocketConnection *socket, SocketErrorEvent, in
         showMessageBoxAt(text, messageBoxPlace());
     }
     errorCode = 0;
+}
+
+void TFoChat::ServSockClientRefused(SocketConnection *socket)
+{
+    socket->sendText(
+        relayLine(ServerLineLetter, LocalEndpointText(*socket), TooManyConnectionsText));
+    if (refusalNoteDue(FRefusalsNoted, socket->remoteAddress(),
+                       QDeadlineTimer::current().deadline()))
+        consoleLog(QStringLiteral("Client %1 refused: %2 connections from its address already "
+                                  "(MaxClientsPerAddress in Chat.ini; noted once a minute)")
+                       .arg(RemoteEndpointText(*socket))
+                       .arg(ServSock->maxClientsPerAddress()));
 }
 
 void TFoChat::ServSockAcceptError(int errorCode)

@@ -1,13 +1,17 @@
 // The headless program's log on standard output: one time-stamped line per event.
 #include "platform/ConsoleLog.h"
+#include "platform/ConsoleOutput.h"
 
-#include <QDateTime>
 #include <QStringList>
 #include <csignal>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
-bool enabled = false;
+// Lines still waiting for a stopped reader get this long at the program's end.
+constexpr int FinalDrainMs = 1000;
+
+ConsoleOutput *output = nullptr;
 QtMessageHandler qtDefaultHandler = nullptr;
 
 // Qt says these of a program without a display or runtime folder; they tell the teacher
@@ -37,28 +41,36 @@ void quietHandler(QtMsgType type, const QMessageLogContext &context, const QStri
 
 void setConsoleLogEnabled(bool on)
 {
-    if (on)
-        // A closed console must not end the server: writes then fail with EPIPE instead.
-        std::signal(SIGPIPE, SIG_IGN);
-    enabled = on;
+    if (on == consoleLogEnabled())
+        return;
+    if (!on) {
+        delete std::exchange(output, nullptr);
+        return;
+    }
+    // A closed console must not end the server: writes then fail with EPIPE instead.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::fflush(stdout);
+    output = new ConsoleOutput(STDOUT_FILENO);
 }
 
 bool consoleLogEnabled()
 {
-    return enabled;
+    return output && output->isOpen();
 }
 
 void consoleLog(const QString &text)
 {
-    if (!enabled)
+    if (!consoleLogEnabled())
         return;
-    const QString stamp = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
-    QByteArray lines;
     for (const QString &line : text.split(QLatin1Char('\n')))
-        lines += (stamp + QLatin1Char(' ') + line + QLatin1Char('\n')).toLocal8Bit();
-    if (std::fwrite(lines.constData(), 1, size_t(lines.size()), stdout) != size_t(lines.size()) ||
-        std::fflush(stdout) != 0)
-        enabled = false;
+        output->writeLine(line);
+}
+
+void endConsoleLog()
+{
+    if (output)
+        output->drain(FinalDrainMs);
+    setConsoleLogEnabled(false);
 }
 
 void installQuietQtMessages()

@@ -3,13 +3,17 @@
 
 #include <QString>
 
-// Off until switched on. Each line starts with the local time and is flushed at once, so that
-// a transcript taken with tee survives a kill. A standard output that can no longer be written
-// (a closed pipe) ends the log, never the program.
+// Off until switched on (after the application object exists). Each line starts with the local
+// time and goes out at once when the reader takes it, so that a transcript taken with tee
+// survives a kill; a reader that stops never stops the program (ConsoleOutput). A standard
+// output that can no longer be written (a closed pipe) ends the log, never the program.
 void setConsoleLogEnabled(bool on);
 bool consoleLogEnabled();
-// Writes "HH:MM:SS text" when the log is on; the text's own line breaks each begin a line.
+// Writes "HH:MM:SS text" when the log is on; the text's own line breaks each begin a line, so
+// text from outside goes through consoleLines or visibleText first.
 void consoleLog(const QString &text);
+// Gives lines still waiting a short while to go out, then switches the log off.
+void endConsoleLog();
 
 // Routes Qt's own messages: the known harmless ones of a program without a display are
 // dropped, every other warning still goes to standard error.

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <limits>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -52,6 +54,34 @@ int descriptorCeiling()
 int openReserve()
 {
     return ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+}
+
+// A client whose machine was switched off or whose cable was pulled says nothing more: after
+// this long without a byte the system asks it, and after so many unanswered questions the
+// connection fails like a reset.
+constexpr int KeepAliveIdleSeconds = 30;
+constexpr int KeepAliveIntervalSeconds = 10;
+constexpr int KeepAliveProbes = 3;
+
+void askWhenSilent(int descriptor)
+{
+    const int on = 1;
+    ::setsockopt(descriptor, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    ::setsockopt(descriptor, IPPROTO_TCP, TCP_KEEPIDLE, &KeepAliveIdleSeconds,
+                 sizeof KeepAliveIdleSeconds);
+    ::setsockopt(descriptor, IPPROTO_TCP, TCP_KEEPINTVL, &KeepAliveIntervalSeconds,
+                 sizeof KeepAliveIntervalSeconds);
+    ::setsockopt(descriptor, IPPROTO_TCP, TCP_KEEPCNT, &KeepAliveProbes, sizeof KeepAliveProbes);
+}
+
+// Takes what a refused peer has sent already, so that closing is an orderly end and the line
+// sent before it reaches the peer (unread bytes would turn the close into a reset).
+void dropPending(int descriptor)
+{
+    constexpr int MaxReads = 16;
+    char scratch[4096];
+    for (int i = 0; i<MaxReads && ::recv(descriptor, scratch, sizeof scratch, 0)> 0; ++i) {
+    }
 }
 
 // Closes the half-made listener and raises the failure of the call.
@@ -154,6 +184,12 @@ bool ServerSocket::acceptOne()
         return true;
     }
     FOutOfDescriptors = false;
+    askWhenSilent(descriptor);
+    if (FMaxClientsPerAddress > 0 &&
+        connectionsFrom(peer.sin_addr.s_addr) >= FMaxClientsPerAddress) {
+        refuseOverLimit(descriptor, peer);
+        return true;
+    }
     const auto connection = SocketConnection::create(this);
     connection->adoptAccepted(descriptor, peer);
     FConnections.append(connection);
@@ -162,6 +198,27 @@ bool ServerSocket::acceptOne()
     if (alive && connection->connected())
         raiseSocketEvent(onAccept, connection.get());
     return true;
+}
+
+int ServerSocket::connectionsFrom(quint32 address) const
+{
+    int count = 0;
+    for (const auto &connection : FConnections)
+        count += connection->connected() && connection->FPeerAddress == address;
+    return count;
+}
+
+void ServerSocket::refuseOverLimit(int descriptor, const sockaddr_in &peer)
+{
+    // Without an owner nothing that happens to it (a failed send) raises an event: it never
+    // joined, so it cannot leave either.
+    const auto connection = SocketConnection::create(nullptr);
+    connection->adoptAccepted(descriptor, peer);
+    const auto finish = qScopeGuard([&] {
+        dropPending(descriptor);
+        connection->release();
+    });
+    raiseSocketEvent(onClientRefused, connection.get());
 }
 
 // A waiting client is taken with the reserve descriptor and closed at once: it learns that the
@@ -214,6 +271,11 @@ void ServerSocket::raiseDisconnect(SocketConnection *connection)
                 Qt::QueuedConnection);
     });
     raiseSocketEvent(onClientDisconnect, connection);
+}
+
+void ServerSocket::connectionFailed(SocketConnection *connection, SocketErrorEvent event, int code)
+{
+    transferFailed(connection, event, code);
 }
 
 void ServerSocket::transferFailed(SocketConnection *connection, SocketErrorEvent event, int code)

@@ -7,6 +7,7 @@
 #include <memory>
 
 class QSocketNotifier;
+struct sockaddr_in;
 
 // The listening socket component: accepts clients on all local IPv4 addresses and keeps their
 // connections in order of acceptance. Its events are handlers that the window assigns.
@@ -20,6 +21,9 @@ public:
 
     void setPort(quint16 port) { FPort = port; }
     quint16 port() const { return FPort; }
+    // At most this many connections from one host address; 0 for no limit.
+    void setMaxClientsPerAddress(int count) { FMaxClientsPerAddress = qMax(count, 0); }
+    int maxClientsPerAddress() const { return FMaxClientsPerAddress; }
     bool active() const { return FListener >= 0; }
 
     // Starts listening; nothing when it already listens. Throws ESocketError naming the failing
@@ -42,6 +46,9 @@ public:
     ConnectionEvent onClientDisconnect;
     // A handler that leaves the code non-zero makes the component raise ESocketError.
     ConnectionErrorEvent onClientError;
+    // A connection beyond the limit per address: raised before it is closed, without its ever
+    // being listed or raising another event, so that its handler may tell the peer why.
+    ConnectionEvent onClientRefused;
     // The process or the system has no descriptor left for a new client: raised once when
     // that begins; meanwhile waiting clients are refused (closed at once).
     std::function<void(int code)> onAcceptError;
@@ -51,6 +58,9 @@ private:
     // Takes one waiting client; false when none was taken.
     bool acceptOne();
     void refuseWithReserve();
+    // How many listed connections the host at this address (network byte order) holds.
+    int connectionsFrom(quint32 address) const;
+    void refuseOverLimit(int descriptor, const sockaddr_in &peer);
     void reportOutOfDescriptors(int code);
     void pauseAccepting();
     const ConnectionEvent &readEvent() const override { return onClientRead; }
@@ -58,11 +68,13 @@ private:
     void raiseDisconnect(SocketConnection *connection) override;
     // Accepted connections are established from the start.
     void connectionEstablished(SocketConnection *) override {}
-    // A failed notification is dropped: the entry stays listed and connected until a send
-    // fails. A failed send or read ends the connection after the error event.
+    // A failed send, read or notification (a reset, a peer that keepalive found gone) ends the
+    // connection after the error event: it leaves the list and frees its descriptor at once.
     void transferFailed(SocketConnection *connection, SocketErrorEvent event, int code) override;
+    void connectionFailed(SocketConnection *connection, SocketErrorEvent event, int code) override;
 
     quint16 FPort = 0;
+    int FMaxClientsPerAddress = 0;
     int FListener = -1;
     int FReserve = -1;
     int FDescriptorCeiling = 0;

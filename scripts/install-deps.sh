@@ -11,9 +11,10 @@ if [ "${1:-}" = "test" ]; then
     # AppStream file, dpkg-shlibdeps for the package, file for the icons' sizes, unshare and
     # mount (or setpriv, where no mount namespace can be made) for the read-only program folder,
     # python3 to redraw the pictures and to run the students' example client; a virtual X server
-    # and a window manager for the real-display test; clang with libFuzzer for the fuzz harnesses.
+    # and a window manager for the real-display test; clang with libFuzzer for the fuzz harnesses;
+    # ip for the keepalive test's own network namespace.
     packages+=(clang-format desktop-file-utils appstream dpkg-dev file util-linux mount python3
-        xvfb openbox clang libclang-rt-dev)
+        xvfb openbox clang libclang-rt-dev iproute2)
 fi
 missing=()
 for package in "${packages[@]}"; do

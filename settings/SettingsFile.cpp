@@ -16,6 +16,7 @@ const QString ShowPortsKey = QStringLiteral("ShowPorts");
 const QString ShowWriteKey = QStringLiteral("ShowWrite");
 const QString ShowReadKey = QStringLiteral("Show_Read");
 const QString PageEnabledKey = QStringLiteral("PageEnabled");
+const QString MaxClientsPerAddressKey = QStringLiteral("MaxClientsPerAddress");
 
 constexpr int MinColorDigits = 6;
 
@@ -85,4 +86,13 @@ void saveSettingsFile(const QString &path, const RoleSettingsTables &settings,
     check(ini.writeBool(serverSection(), ShowWriteKey, view.ShowWrite), path);
     check(ini.writeBool(serverSection(), ShowReadKey, view.Show_Read), path);
     check(ini.writeBool(serverSection(), PageEnabledKey, view.PageEnabled), path);
+}
+
+int loadMaxClientsPerAddress(const QString &path, int current)
+{
+    if (path.isEmpty())
+        return current;
+    const int limit =
+        ProfileFile(path).readInteger(serverSection(), MaxClientsPerAddressKey, current);
+    return limit >= 0 ? limit : current;
 }

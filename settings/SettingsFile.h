@@ -23,3 +23,11 @@ void loadSettingsFile(const QString &path, RoleSettingsTables &settings, ServerV
 // nothing.
 void saveSettingsFile(const QString &path, const RoleSettingsTables &settings,
                       const ServerViewOptions &view);
+
+// How many connections one host address may hold on the server (MaxClientsPerAddress in
+// section "Server"); 0 for no limit. Read, never written: a teacher adds the key by hand, in a
+// terminal-server lab, where a whole class connects from one address.
+constexpr int DefaultMaxClientsPerAddress = 40;
+// The limit from Chat.ini: a value that does not parse or is below 0, or an absent key, keeps
+// the current one. An empty path reads nothing.
+int loadMaxClientsPerAddress(const QString &path, int current);

@@ -7,6 +7,7 @@
 #include "support/ProcessFigures.h"
 #include "support/WindowTest.h"
 
+#include "platform/PanelStatusBar.h"
 #include "platform/ServerSocket.h"
 
 #include <QElapsedTimer>
@@ -14,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextDocument>
+#include <vector>
 
 namespace {
 const QByteArray Off = "#EchoOfOf";
@@ -82,6 +84,9 @@ public:
 private slots:
     void connectCloseCyclesLeaveNothingBehind();
     void streamAndHugeMessageReachEveryoneWhole();
+    void resetClientsLeaveAtOnce();
+    void oneAddressCannotFillTheServer_data();
+    void oneAddressCannotFillTheServer();
 
 protected:
     void prepare() override;
@@ -126,7 +131,7 @@ void FaultTest::connectCloseCyclesLeaveNothingBehind()
             QCoreApplication::processEvents();
     }
     QVERIFY(cycles > 0);
-    // Reset entries stay listed until a send to them fails: one more client's list does that.
+    // Every client has left by now, the reset ones at once; one more is served as the first.
     auto last = connectRawClient("127.0.3.250");
     QVERIFY(last);
     QTRY_VERIFY_WITH_TIMEOUT(inside(window()).ServSock()->connectionCount() == 1, 20000);
@@ -203,6 +208,78 @@ void FaultTest::streamAndHugeMessageReachEveryoneWhole()
           sent / MiB, residentBefore / MiB, grown / MiB);
     QVERIFY2(grown < 256 * MiB,
              qPrintable(QStringLiteral("resident memory grew by %1 MiB").arg(grown / MiB)));
+}
+
+void FaultTest::resetClientsLeaveAtOnce()
+{
+    auto stays = connectRawClient("127.0.0.2");
+    QVERIFY(stays);
+    QTRY_COMPARE(inside(window()).LiBxClie()->count(), 1);
+    const int descriptorsBefore = openDescriptors();
+    constexpr int Count = 30;
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (int i = 1; i <= Count; ++i) {
+        clients.push_back(connectRawClient("127.0.4." + QByteArray::number(i)));
+        QVERIFY(clients.back());
+    }
+    QTRY_COMPARE(inside(window()).LiBxClie()->count(), Count + 1);
+
+    // Crashed programs, closed lids: resets, and no line relayed to them afterwards.
+    for (const auto &client : clients)
+        client->reset();
+    QTRY_COMPARE(inside(window()).ServSock()->connectionCount(), 1);
+    QTRY_COMPARE(inside(window()).LiBxClie()->count(), 1);
+    QCOMPARE(inside(window()).LiBxClie()->item(0)->text(), QStringLiteral("127.000.000.002"));
+    QCOMPARE(openDescriptors(), descriptorsBefore);
+    // The one who stayed was told each time; its last list names itself alone.
+    const QByteArray alone = "#CommList127.000.000.002";
+    QByteArray seen;
+    for (int i = 0; i < 200 && !seen.endsWith(alone); ++i)
+        seen += stays->read(1, 50) + stays->readAvailable();
+    QVERIFY2(seen.endsWith(alone), seen.right(200).constData());
+}
+
+void FaultTest::oneAddressCannotFillTheServer_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("flood");
+    QTest::addColumn<int>("served");
+    // Without Chat.ini the limit is the default.
+    QTest::newRow("the default, 40") << -1 << 45 << 40;
+    QTest::newRow("0, no limit") << 0 << 45 << 45;
+}
+
+void FaultTest::oneAddressCannotFillTheServer()
+{
+    QFETCH(int, limit);
+    QFETCH(int, flood);
+    QFETCH(int, served);
+    if (limit >= 0)
+        inside(window()).ServSock()->setMaxClientsPerAddress(limit);
+    const QByteArray told = "S 127.000.000.001: Too many connections from your address.";
+    std::vector<std::unique_ptr<RawClient>> clients;
+    int refused = 0;
+    for (int i = 0; i < flood; ++i) {
+        clients.push_back(connectRawClient("127.0.0.2"));
+        QVERIFY(clients.back());
+        // Each is either served (its page marker comes) or told why and closed.
+        const QByteArray first = clients.back()->read(Off.size());
+        if (first == Off)
+            continue;
+        QCOMPARE(first + clients.back()->read(told.size() - Off.size()), told);
+        QVERIFY(clients.back()->waitForClose());
+        ++refused;
+    }
+    QCOMPARE(refused, flood - served);
+    // Another machine is served as ever, and the refused never appear in list or count.
+    auto other = connectRawClient("127.0.0.3");
+    QVERIFY(other);
+    QCOMPARE(other->read(Off.size()), Off);
+    QTRY_COMPARE(inside(window()).LiBxClie()->count(), served + 1);
+    QCOMPARE(inside(window()).ServSock()->connectionCount(), served + 1);
+    QCOMPARE(inside(window()).StatusBar()->panelText(1),
+             QStringLiteral(" Server is new connected to Client: 127.0.0.3"));
+    QVERIFY(boxes().boxes.isEmpty());
 }
 
 QTEST_MAIN(FaultTest)

@@ -8,6 +8,7 @@
 #include "support/RawClient.h"
 #include "support/ServerProgram.h"
 #include "support/StripTest.h"
+#include "support/TestFiles.h"
 
 #include "platform/PanelStatusBar.h"
 #include "platform/SpeedButton.h"
@@ -17,9 +18,14 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -37,6 +43,44 @@ QByteArray outputUntil(QProcess &process, QByteArray &output, const QByteArray &
     }
     return output;
 }
+
+// A payload whose loss or disorder shows in any cut: numbers, each ended by ";".
+QByteArray numbered(int &next, qsizetype size)
+{
+    QByteArray payload;
+    while (payload.size() < size)
+        payload += QByteArray::number(next++) + ';';
+    return payload;
+}
+
+// Reads the pipe, as a reader that comes back does, until text has come or nothing more comes.
+QByteArray readPipeUntil(int descriptor, QByteArray &got, const QByteArray &text)
+{
+    char buffer[65536];
+    for (int quiet = 0; quiet < 100 && !got.contains(text);) {
+        pollfd entry{descriptor, POLLIN, 0};
+        if (::poll(&entry, 1, 100) <= 0) {
+            ++quiet;
+            QCoreApplication::processEvents();
+            continue;
+        }
+        const ssize_t n = ::read(descriptor, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        got.append(buffer, n);
+        quiet = 0;
+    }
+    return got;
+}
+
+// Every line of the console begins with its time.
+bool allStamped(const QByteArray &output)
+{
+    const QRegularExpression stamped(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d \\S"));
+    const QStringList lines = QString::fromLocal8Bit(output).split('\n', Qt::SkipEmptyParts);
+    return std::all_of(lines.begin(), lines.end(),
+                       [&](const QString &line) { return stamped.match(line).hasMatch(); });
+}
 } // namespace
 
 class ProgramTest : public StripTest
@@ -48,6 +92,10 @@ private slots:
     void stopSignalEndsTheServerCleanly();
     void consoleShowsTheLesson();
     void closedConsoleDoesNotStopTheServer();
+    void stoppedConsoleDoesNotStopTheLesson();
+    void consoleShowsControlsAndSendersTruly();
+    void limitPerAddressComesFromChatIni();
+    void fileLimitIsMetCalmly_data();
     void fileLimitIsMetCalmly();
     void clientsComeBackToARestartedServer();
 };
@@ -140,8 +188,137 @@ void ProgramTest::closedConsoleDoesNotStopTheServer()
     QCOMPARE(server.process().exitCode(), 0);
 }
 
+void ProgramTest::stoppedConsoleDoesNotStopTheLesson()
+{
+    // The console is a pipe whose reader stops reading, as a terminal stopped with Ctrl+S, a
+    // pager not scrolled or a stopped tee: small, so that it is full at once.
+    int ends[2];
+    QVERIFY(::pipe2(ends, O_CLOEXEC) == 0);
+    ::fcntl(ends[1], F_SETPIPE_SZ, 4096);
+    const auto closeReader = qScopeGuard([&] { ::close(ends[0]); });
+    ServerProgram server(QStringLiteral(SERVER_PROGRAM));
+    QVERIFY(server.start({0, false, ends[1]}));
+    ::close(ends[1]);
+    auto a = connectWhenListening("127.0.0.2");
+    QVERIFY(a);
+    readLike(*a, Off + "#CommList127.000.000.002");
+    auto b = connectWhenListening("127.0.0.3");
+    QVERIFY(b);
+    readLike(*b, Off + "#CommList127.000.000.002,127.000.000.003");
+    a->read(1000, 500);
+
+    // Three megabytes of lines, three times what the console keeps waiting: the class still
+    // gets every one of them, whole and in order.
+    QByteArray sent;
+    QByteArray atB;
+    int next = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const QByteArray message = numbered(next, 1000);
+        QVERIFY(a->send(message));
+        sent += message;
+        atB += b->readAvailable();
+        a->readAvailable();
+    }
+    const QByteArray head = "C 127.000.000.002: ";
+    auto received = [&] { return QByteArray(atB).replace(head, QByteArray()); };
+    QElapsedTimer waited;
+    waited.start();
+    while (received().size() < sent.size() && waited.elapsed() < 60000) {
+        atB += b->read(sent.size(), 100);
+        a->readAvailable();
+    }
+    QCOMPARE(received().size(), sent.size());
+    QVERIFY(received() == sent);
+
+    // The reader comes back: first what waited, then the word about what it missed, then
+    // the lesson as it goes on.
+    QByteArray console;
+    readPipeUntil(ends[0], console, "not shown: the console was not read)");
+    QVERIFY(b->send("after"));
+    readPipeUntil(ends[0], console, "C 127.000.000.003: after");
+    QVERIFY(allStamped(console));
+    const QRegularExpression notShown(
+        QStringLiteral("\\((\\d+) lines not shown: the console was not read\\)"));
+    const QRegularExpressionMatch told = notShown.match(QString::fromLatin1(console));
+    QVERIFY2(told.hasMatch(), console.right(300).constData());
+    QVERIFY(told.captured(1).toInt() > 0);
+    QVERIFY(console.indexOf("C 127.000.000.003: after") > console.indexOf("lines not shown"));
+    QCOMPARE(server.process().state(), QProcess::Running);
+}
+
+void ProgramTest::consoleShowsControlsAndSendersTruly()
+{
+    ServerProgram server(QStringLiteral(SERVER_PROGRAM));
+    QVERIFY(server.start());
+    auto a = connectWhenListening("127.0.0.2");
+    QVERIFY(a);
+    QByteArray output;
+    outputUntil(server.process(), output, "Client 127.000.000.002 joined");
+    QVERIFY(a->send("hi \x1b]0;owned\x07\x1b[2J\x1b]52;c;eA==\x07\x90\x9d\x7f\tend\r\n"
+                    "Client 127.000.000.009 joined (9 connected)\r"
+                    "S 127.000.000.001: The test is cancelled"));
+    outputUntil(server.process(), output, "The test is cancelled");
+
+    QVERIFY(
+        output.contains("C 127.000.000.002: hi ^[]0;owned^G^[[2J^[]52;c;eA==^G\\x90\\x9d^?\tend"));
+    QVERIFY(output.contains("C 127.000.000.002: Client 127.000.000.009 joined (9 connected)"));
+    QVERIFY(output.contains("C 127.000.000.002: S 127.000.000.001: The test is cancelled"));
+    // No control but TAB and the line ends, no C1 control in UTF-8, and each line stamped.
+    for (const char byte : output)
+        QVERIFY2(uchar(byte) >= 0x20 || byte == '\t' || byte == '\n',
+                 qPrintable(QString::number(uchar(byte))));
+    QVERIFY(!output.contains('\x7f'));
+    QVERIFY(!output.contains("\xc2\x90") && !output.contains("\xc2\x9d"));
+    QVERIFY(allStamped(output));
+}
+
+void ProgramTest::limitPerAddressComesFromChatIni()
+{
+    ServerProgram server(QStringLiteral(SERVER_PROGRAM));
+    writeBytes(server.filePath(QStringLiteral("Chat.ini")),
+               "[Server]\r\nMaxClientsPerAddress=2\r\n; the lab's rule\r\n");
+    QVERIFY(server.start());
+    std::vector<std::unique_ptr<RawClient>> served;
+    served.push_back(connectWhenListening("127.0.0.2"));
+    QVERIFY(served.back());
+    served.push_back(connectWhenListening("127.0.0.2"));
+    QVERIFY(served.back());
+    for (const auto &client : served)
+        QCOMPARE(client->read(Off.size()), Off);
+
+    const QByteArray told = "S 127.000.000.001: Too many connections from your address.";
+    for (int i = 0; i < 3; ++i) {
+        auto refused = connectWhenListening("127.0.0.2");
+        QVERIFY(refused);
+        QCOMPARE(refused->read(told.size()), told);
+        QVERIFY(refused->waitForClose());
+    }
+    auto other = connectWhenListening("127.0.0.3");
+    QVERIFY(other);
+    QCOMPARE(other->read(Off.size()), Off);
+    QByteArray output;
+    outputUntil(server.process(), output, "Client 127.000.000.003 joined (3 connected)");
+    // Noted once for the address, not once per refusal.
+    QCOMPARE(output.count("refused"), 1);
+    QVERIFY(output.contains("Client 127.000.000.002 refused: 2 connections from its address"));
+
+    server.stop();
+    const QByteArray ini = readBytes(server.filePath(QStringLiteral("Chat.ini")));
+    QVERIFY(ini.contains("MaxClientsPerAddress=2\r\n"));
+    QVERIFY(ini.contains("; the lab's rule\r\n"));
+    QVERIFY(ini.contains("PageEnabled=0"));
+}
+
+void ProgramTest::fileLimitIsMetCalmly_data()
+{
+    QTest::addColumn<bool>("byReset");
+    QTest::newRow("the class leaves in order") << false;
+    QTest::newRow("the class leaves by resets") << true;
+}
+
 void ProgramTest::fileLimitIsMetCalmly()
 {
+    QFETCH(bool, byReset);
     constexpr int FileLimit = 64;
     constexpr int Clients = FileLimit + 50;
     ServerProgram server(QStringLiteral(SERVER_PROGRAM));
@@ -166,15 +343,21 @@ void ProgramTest::fileLimitIsMetCalmly()
     QVERIFY(served > 0);
     QCOMPARE(server.process().state(), QProcess::Running);
 
-    // When they leave, the server serves again.
-    for (const auto &client : clients)
-        client->finish();
+    // When they leave, the server serves again: resets free their descriptors at once, too.
+    for (const auto &client : clients) {
+        if (byReset)
+            client->reset();
+        else
+            client->finish();
+    }
     clients.clear();
+    QByteArray output;
+    if (byReset)
+        outputUntil(server.process(), output, "left (0 connected)");
     auto late = connectWhenListening("127.0.0.3");
     QVERIFY(late);
     QCOMPARE(late->read(9), Off);
 
-    QByteArray output;
     outputUntil(server.process(), output, "Client 127.000.000.003 joined");
     QCOMPARE(output.count("Server-Error accepting Clients: Too many open files"), 1);
 }

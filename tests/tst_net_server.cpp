@@ -4,6 +4,7 @@
 #include "support/ChatWindowAccess.h"
 #include "support/ModalDriver.h"
 #include "support/NetFixture.h"
+#include "support/SocketConnectionAccess.h"
 #include "support/WindowTest.h"
 
 #include "platform/MenuItem.h"
@@ -64,7 +65,7 @@ private slots:
     void secondClientForcesPageModeOff();
     void leavingClientsAreDroppedFromTheList();
     void stoppingClosesEveryClient();
-    void resetClientStaysListedUntilASendFails();
+    void resetClientLeavesAtOnce();
     void listShrinkingDuringAnErrorBoxIsHarmless();
     void connectionErrorsWhileABoxIsOpenAreCounted();
     void aConnectStormIsTakenWholeWithOneList();
@@ -284,27 +285,35 @@ void ServerTest::stoppingClosesEveryClient()
     QCOMPARE(inside(window()).StatusBar()->panelText(1), QStringLiteral(" "));
 }
 
-void ServerTest::resetClientStaysListedUntilASendFails()
+void ServerTest::resetClientLeavesAtOnce()
 {
     auto a = connectRawClient("127.0.0.2");
     auto b = connectRawClient("127.0.0.3");
     QVERIFY(a && b);
     readLike(*b, Off + "#CommList127.000.000.002,127.000.000.003");
+    // While the error's box is open the error is on the status bar and the client still
+    // listed; it leaves once the box is closed.
+    setBoxesAnswerThemselves(false);
+    QString statusWithBox;
+    int listedWithBox = -1;
+    ModalDriver::whenModal([&](QWidget *box) {
+        statusWithBox = inside(window()).StatusBar()->panelText(1);
+        listedWithBox = inside(window()).LiBxClie()->count();
+        ModalDriver::pressKey(box, Qt::Key_Return);
+    });
     a->reset();
     QTRY_COMPARE(boxes().boxes.size(), 1);
     QCOMPARE(boxes().boxes.front().first, BoxKind::Message);
     QCOMPARE(boxes().boxes.front().second, QStringLiteral("Connection reset by peer"));
-    QCOMPARE(inside(window()).StatusBar()->panelText(1),
-             QStringLiteral(" Server-Error connecting to Client: 127.0.0.2"));
-    settle();
-    QCOMPARE(inside(window()).LiBxClie()->count(), 2);
-
-    // The next send to it fails, which reports once more and drops it.
-    QVERIFY(b->send("hi"));
-    QCOMPARE(readLike(*b, "E 127.000.000.003: hi"), QByteArray("E 127.000.000.003: hi"));
+    QTRY_VERIFY(!statusWithBox.isEmpty());
+    QCOMPARE(statusWithBox, QStringLiteral(" Server-Error connecting to Client: 127.0.0.2"));
+    QCOMPARE(listedWithBox, 2);
     QTRY_COMPARE(inside(window()).LiBxClie()->count(), 1);
-    QCOMPARE(boxes().boxes.size(), 2);
+    QCOMPARE(inside(window()).StatusBar()->panelText(1),
+             QStringLiteral(" Server is disconnected from Client: 127.0.0.2"));
     QCOMPARE(readLike(*b, "#CommList127.000.000.003"), QByteArray("#CommList127.000.000.003"));
+    QTRY_COMPARE(inside(window()).ServSock()->connectionCount(), 1);
+    QCOMPARE(boxes().boxes.size(), 1);
 }
 
 void ServerTest::listShrinkingDuringAnErrorBoxIsHarmless()
@@ -317,28 +326,35 @@ void ServerTest::listShrinkingDuringAnErrorBoxIsHarmless()
     readLike(*a,
              Off + "#CommList127.000.000.002" + "#CommList127.000.000.002,127.000.000.003" + all);
     readLike(*c, Off + all);
+    // The server has not yet handled b's reset when the marker loop sends to it: that send
+    // fails and shows a real box; while it is open, a client before it in the list leaves and
+    // is discarded.
     b->reset();
-    QTRY_COMPARE(boxes().boxes.size(), 1);
-
-    // The marker loop's send to the reset client fails and shows a real box; while it is
-    // open, a client before it in the list leaves and is discarded.
+    pollfd reset{SocketConnectionAccess::descriptor(*inside(window()).ServSock()->connection(1)),
+                 POLLIN, 0};
+    QCOMPARE(::poll(&reset, 1, RawClient::DefaultWaitMs), 1);
     setBoxesAnswerThemselves(false);
     bool discarded = false;
     ModalDriver::whenModal([&](QWidget *box) {
         readLike(*a, Off);
         a->close();
         discarded =
-            QTest::qWaitFor([this] { return inside(window()).ServSock()->connectionCount() == 2; });
+            QTest::qWaitFor([this] { return inside(window()).ServSock()->connectionCount() <= 2; });
         ModalDriver::pressKey(box, Qt::Key_Return);
     });
     inside(window()).SetPageMode(false);
     QVERIFY(discarded);
-    QCOMPARE(boxes().boxes.size(), 2);
+    QCOMPARE(boxes().boxes.size(), 1);
+    // A leaver's unread list may still turn into an error: its box answers itself.
+    setBoxesAnswerThemselves(true);
     QTRY_COMPARE(inside(window()).LiBxClie()->count(), 1);
-    // The client after the failed one still gets its marker, behind the list that the
-    // rebuild sent while the box was open.
-    const QByteArray expected = "#CommList127.000.000.003,127.000.000.004" + Off;
-    QCOMPARE(readLike(*c, expected), expected);
+    QTRY_COMPARE(inside(window()).ServSock()->connectionCount(), 1);
+    // The client after the failed one still gets its marker, and a list of itself alone.
+    const QByteArray alone = "#CommList127.000.000.004";
+    QByteArray seen;
+    for (int i = 0; i < 100 && !(seen.contains(Off) && seen.contains(alone)); ++i)
+        seen += c->read(1, 100) + c->readAvailable();
+    QVERIFY2(seen.contains(Off) && seen.contains(alone), seen.constData());
 }
 
 void ServerTest::connectionErrorsWhileABoxIsOpenAreCounted()
@@ -371,12 +387,14 @@ void ServerTest::connectionErrorsWhileABoxIsOpenAreCounted()
     QVERIFY(!secondBox);
     QCOMPARE(boxes().boxes.size(), 1);
 
-    // Once the box is closed, the next error has its box again.
+    // Once the box is closed, the next error has its box again, and its client leaves
+    // without a count behind it.
     setBoxesAnswerThemselves(true);
     clients[3]->reset();
     QTRY_COMPARE(boxes().boxes.size(), 2);
     QCOMPARE(inside(window()).StatusBar()->panelText(1),
-             QStringLiteral(" Server-Error connecting to Client: 127.0.0.5"));
+             QStringLiteral(" Server is disconnected from Client: 127.0.0.5"));
+    QTRY_COMPARE(inside(window()).LiBxClie()->count(), 0);
 }
 
 void ServerTest::aConnectStormIsTakenWholeWithOneList()

@@ -4,9 +4,12 @@
 #include "platform/MessageBoxes.h"
 #include "platform/ServerSocket.h"
 #include "support/RawClient.h"
+#include "support/SocketConnectionAccess.h"
 
 #include <QtTest>
 #include <cerrno>
+#include <netinet/tcp.h>
+#include <vector>
 
 namespace {
 constexpr quint16 ChatPort = 1024;
@@ -123,8 +126,10 @@ private slots:
     void readTakesAllPendingBytes();
     void peerCloseDisconnectsThenDiscardsAfterPostedEvents_data();
     void peerCloseDisconnectsThenDiscardsAfterPostedEvents();
-    void resetKeepsEntryUntilSendFails_data();
-    void resetKeepsEntryUntilSendFails();
+    void resetEndsTheConnectionAtOnce_data();
+    void resetEndsTheConnectionAtOnce();
+    void acceptedConnectionsAskSilentPeers();
+    void connectionsBeyondTheLimitPerAddressAreRefused();
     void closeDropsConnectionsWithoutEvents_data();
     void closeDropsConnectionsWithoutEvents();
     void bindOnTakenPortThrows();
@@ -223,14 +228,14 @@ void SocketsTest::peerCloseDisconnectsThenDiscardsAfterPostedEvents()
                                       "posted listed 1 ':0' connected=0"}));
 }
 
-void SocketsTest::resetKeepsEntryUntilSendFails_data()
+void SocketsTest::resetEndsTheConnectionAtOnce_data()
 {
     QTest::addColumn<bool>("handled");
     QTest::newRow("handler clears the code") << true;
     QTest::newRow("handler leaves the code") << false;
 }
 
-void SocketsTest::resetKeepsEntryUntilSendFails()
+void SocketsTest::resetEndsTheConnectionAtOnce()
 {
     QFETCH(bool, handled);
     QStringList boxes;
@@ -243,29 +248,66 @@ void SocketsTest::resetKeepsEntryUntilSendFails()
     const QString peer = QStringLiteral("'127.0.0.2:%1' connected=1").arg(client.localPort());
     server.log.clear();
 
+    // The error first, then the end as after an orderly close; the entry leaves the list.
     client.reset();
-    QTRY_VERIFY(!server.log.isEmpty());
-    settle();
-    QCOMPARE(server.log, QStringList({"error Disconnect"}));
+    QTRY_COMPARE(server.log.size(), 2);
+    QCOMPARE(server.log, QStringList({"error Disconnect", QStringLiteral("disconnect ") + peer}));
     QCOMPARE(server.codes, QList<int>({ECONNRESET}));
     QCOMPARE(boxes, handled ? QStringList() : QStringList({"Asynchronous socket error 104."}));
-    QCOMPARE(server.socket.connectionCount(), 1);
-    QCOMPARE(peerText(server.socket.connection(0)), peer);
-
-    server.sending = true;
-    try {
-        server.socket.connection(0)->sendText("x");
-        QVERIFY(handled);
-    } catch (const ESocketError &error) {
-        QVERIFY(!handled);
-        QVERIFY(error.message().endsWith("on API 'send'"));
-    }
-    server.sending = false;
-    QCOMPARE(server.log, QStringList({"error Disconnect", "error Send inside send",
-                                      QStringLiteral("disconnect ") + peer}));
-    QCOMPARE(server.socket.connectionCount(), 1);
-    QVERIFY(!server.socket.connection(0)->connected());
     QTRY_COMPARE(server.socket.connectionCount(), 0);
+    settle();
+    QCOMPARE(server.log.size(), 2);
+}
+
+void SocketsTest::acceptedConnectionsAskSilentPeers()
+{
+    LoggedServer server;
+    RawClient client("127.0.0.2");
+    QVERIFY(client.connectTo(ChatPort));
+    QTRY_COMPARE(server.socket.connectionCount(), 1);
+    const int descriptor = SocketConnectionAccess::descriptor(*server.socket.connection(0));
+    auto option = [descriptor](int level, int name) {
+        int value = -1;
+        socklen_t length = sizeof value;
+        return ::getsockopt(descriptor, level, name, &value, &length) ? -1 : value;
+    };
+    QCOMPARE(option(SOL_SOCKET, SO_KEEPALIVE), 1);
+    QCOMPARE(option(IPPROTO_TCP, TCP_KEEPIDLE), 30);
+    QCOMPARE(option(IPPROTO_TCP, TCP_KEEPINTVL), 10);
+    QCOMPARE(option(IPPROTO_TCP, TCP_KEEPCNT), 3);
+}
+
+void SocketsTest::connectionsBeyondTheLimitPerAddressAreRefused()
+{
+    LoggedServer server;
+    server.socket.setMaxClientsPerAddress(2);
+    server.socket.onClientRefused = [&](SocketConnection *connection) {
+        server.log << QStringLiteral("refused ") + peerText(connection);
+        connection->sendText("no");
+    };
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (const char *host : {"127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.3"}) {
+        clients.push_back(std::make_unique<RawClient>(host));
+        QVERIFY(clients.back()->connectTo(ChatPort));
+        QTRY_VERIFY(server.log.size() >= 2 * int(clients.size()) - 1);
+    }
+    QTRY_COMPARE(server.socket.connectionCount(), 3);
+    // The third from one address is told and closed without being listed or joining.
+    QCOMPARE(clients[2]->read(10), QByteArray("no"));
+    QVERIFY(clients[2]->waitForClose());
+    QCOMPARE(server.log.filter("refused").size(), 1);
+    QVERIFY(server.log.filter("refused").front().startsWith("refused '127.0.0.2:"));
+    QCOMPARE(server.log.filter("accept").size(), 3);
+    settle();
+    QCOMPARE(server.log.filter("disconnect").size(), 0);
+
+    // One leaves: there is room for its address again.
+    clients[0]->close();
+    QTRY_COMPARE(server.socket.connectionCount(), 2);
+    RawClient again("127.0.0.2");
+    QVERIFY(again.connectTo(ChatPort));
+    QTRY_COMPARE(server.socket.connectionCount(), 3);
+    QCOMPARE(server.log.filter("refused").size(), 1);
 }
 
 void SocketsTest::closeDropsConnectionsWithoutEvents_data()

@@ -107,6 +107,8 @@ private slots:
     void garbageLoads_data();
     void garbageLoads();
     void emptyPathTouchesNothing();
+    void limitPerAddressIsReadNeverWritten_data();
+    void limitPerAddressIsReadNeverWritten();
 };
 
 void SettingsTest::integerRule_data()
@@ -600,6 +602,40 @@ void SettingsTest::emptyPathTouchesNothing()
     QCOMPARE(readBytes(dir.filePath("Chat.ini")), QByteArray("[Client]\r\nBorderWidth=9\r\n"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{"Chat.ini"});
+}
+
+void SettingsTest::limitPerAddressIsReadNeverWritten_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("limit");
+    QTest::newRow("absent: the default") << QByteArray("[Server]\nShowPorts=1\n") << 40;
+    QTest::newRow("a terminal-server lab")
+        << QByteArray("[Server]\nMaxClientsPerAddress=60\n") << 60;
+    QTest::newRow("0: no limit") << QByteArray("[server]\nmaxclientsperaddress = 0\n") << 0;
+    QTest::newRow("hexadecimal") << QByteArray("[Server]\nMaxClientsPerAddress=$10\n") << 16;
+    QTest::newRow("negative: the default")
+        << QByteArray("[Server]\nMaxClientsPerAddress=-1\n") << 40;
+    QTest::newRow("not a number: the default")
+        << QByteArray("[Server]\nMaxClientsPerAddress=many\n") << 40;
+    QTest::newRow("in the client's section: ignored")
+        << QByteArray("[Client]\nMaxClientsPerAddress=3\n") << 40;
+}
+
+void SettingsTest::limitPerAddressIsReadNeverWritten()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, limit);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Chat.ini");
+    writeBytes(path, file);
+    QCOMPARE(loadMaxClientsPerAddress(path, DefaultMaxClientsPerAddress), limit);
+    // The save keeps the line as the teacher wrote it and adds none.
+    saveSettingsFile(path, RoleSettingsTables(), ServerViewOptions());
+    const QByteArray saved = readBytes(path);
+    QCOMPARE(saved.count("MaxClientsPerAddress") + saved.count("maxclientsperaddress"),
+             file.count("MaxClientsPerAddress") + file.count("maxclientsperaddress"));
+    QCOMPARE(loadMaxClientsPerAddress(path, DefaultMaxClientsPerAddress), limit);
+    QCOMPARE(loadMaxClientsPerAddress(QString(), 7), 7);
 }
 
 QTEST_GUILESS_MAIN(SettingsTest)

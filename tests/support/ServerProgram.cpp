@@ -44,6 +44,9 @@ bool ServerProgram::start(ServerStart how)
             ::setrlimit(RLIMIT_NOFILE, &limit);
         });
     }
+    // The same pipe opened once more, as the program's standard output.
+    if (how.standardOutput >= 0)
+        FProcess.setStandardOutputFile(QStringLiteral("/proc/self/fd/%1").arg(how.standardOutput));
     FProcess.start(program, arguments);
     return FProcess.waitForStarted();
 }

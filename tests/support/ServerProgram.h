@@ -14,6 +14,9 @@ struct ServerStart
     int fileLimit = 0;
     // Headless by Qt's own command-line option instead of the environment.
     bool platformOption = false;
+    // A descriptor that becomes the program's standard output (the write end of a pipe the
+    // test reads, or stops reading); -1 for the process's own channel.
+    int standardOutput = -1;
 };
 
 // The built server program, copied into a temporary folder (so its Chat.ini is written there)

@@ -17,6 +17,8 @@ struct SocketConnectionAccess
         connection->adoptAccepted(descriptor, peer);
         return connection;
     }
+    // The socket itself, to read its options.
+    static int descriptor(const SocketConnection &connection) { return connection.FDescriptor; }
     // Closes the socket without events, as the owning component does when it lets go.
     static void release(SocketConnection &connection) { connection.release(); }
 };
