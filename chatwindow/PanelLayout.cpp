@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLayout>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
 #include <QStyle>
@@ -72,7 +73,8 @@ void TFoChat::ArrangePanels()
 
     PaOben->setAlignedWidth(PaObenLi, BorderMargins.left() + h + 2);
     PaMitt->setAlignedWidth(PaMittLi,
-                            tw + BorderMargins.left() + BorderMargins.right() + b + 10 + sb);
+                            qMax(tw + BorderMargins.left() + BorderMargins.right() + b + 10 + sb,
+                                 clientColumnFitting(tw, b)));
     ClientArea->setAlignedHeight(PaMitt,
                                  (clientHeight - PaOben->height() - StatusBar->height()) / 2);
 
@@ -92,6 +94,19 @@ void TFoChat::ArrangePanels()
 
     CenterLabel(PaWritOu, LaWritIn);
     CenterLabel(PaReadOu, LaReadIn);
+}
+
+int TFoChat::clientColumnFitting(int templateWidth, int border) const
+{
+    // The column holds the widest possible entry whole beside the list's vertical scroll bar,
+    // the list's frame and the room an entry keeps on either side, whatever the border: an
+    // address cut short or scrolled sideways hides the digit that tells students apart.
+    const QStyle *style = LiBxClie->style();
+    const int entryMargin =
+        2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, LiBxClie) + 1);
+    const int scrollBar = style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, LiBxClie);
+    const int list = templateWidth + entryMargin + 2 * LiBxClie->frameWidth() + scrollBar;
+    return list + BorderMargins.left() + BorderMargins.right() + border + border / 2;
 }
 
 void TFoChat::FormResize(QObject *)
