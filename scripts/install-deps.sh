@@ -10,8 +10,10 @@ if [ "${1:-}" = "test" ]; then
     # Validators of the menu entries and the AppStream file, dpkg-shlibdeps for the package,
     # file for the icons' sizes, unshare and mount for the read-only program folder, python3
     # to redraw the pictures and to run the students' example client; a virtual X server and
-    # a window manager for the real-display test; clang with libFuzzer for the fuzz harnesses.
+    # a window manager for the real-display test; a session bus, the accessibility bus, pyatspi
+    # and xdotool for the screen reader's view; clang with libFuzzer for the fuzz harnesses.
     packages+=(desktop-file-utils appstream dpkg-dev file util-linux mount python3 xvfb openbox
+        dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi xdotool
         clang libclang-rt-dev)
 fi
 missing=()
