@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
 #include <QStyle>
+#include <QtMath>
 
 namespace {
 constexpr QMargins BorderMargins(8, 8, 8, 8);
@@ -74,7 +75,7 @@ void TFoChat::ArrangePanels()
     PaOben->setAlignedWidth(PaObenLi, BorderMargins.left() + h + 2);
     PaMitt->setAlignedWidth(PaMittLi,
                             qMax(tw + BorderMargins.left() + BorderMargins.right() + b + 10 + sb,
-                                 clientColumnFitting(tw, b)));
+                                 clientColumnFitting(widthTemplate, b)));
     ClientArea->setAlignedHeight(PaMitt,
                                  (clientHeight - PaOben->height() - StatusBar->height()) / 2);
 
@@ -96,8 +97,11 @@ void TFoChat::ArrangePanels()
     CenterLabel(PaReadOu, LaReadIn);
 }
 
-int TFoChat::clientColumnFitting(int templateWidth, int border) const
+int TFoChat::clientColumnFitting(const QString &widthTemplate, int border) const
 {
+    // The list draws its entries at fractional widths: the whole pixels they take.
+    const int templateWidth =
+        qCeil(QFontMetricsF(LiBxClie->font()).horizontalAdvance(widthTemplate));
     // The column holds the widest possible entry whole beside the list's vertical scroll bar,
     // the list's frame and the room an entry keeps on either side, whatever the border: an
     // address cut short or scrolled sideways hides the digit that tells students apart.

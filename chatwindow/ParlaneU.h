@@ -214,9 +214,9 @@ private:
     void KeepReadAreaBounded();
     void ReplaceClientList(const QList<QByteArray> &entries);
     void PostClientListRefresh();
-    // The client-list column's width that shows the widest entry whole, with the template's
-    // width and the border width.
-    int clientColumnFitting(int templateWidth, int border) const;
+    // The client-list column's width that shows the widest entry, the width template, whole
+    // with the border width given.
+    int clientColumnFitting(const QString &widthTemplate, int border) const;
     // ShowPorts of the current role: the form of the endpoint texts built now.
     bool showPorts() const;
     QPoint messageBoxPlace() const;
