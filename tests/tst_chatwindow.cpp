@@ -166,7 +166,11 @@ void ChatWindowTest::startsAsItsKind()
     QCOMPARE(visibleEntries(w->menuBar()->actions()), menuBar);
     QCOMPARE(int(w->serverMode()), role);
     QVERIFY(w->ready());
-    QCOMPARE(w->pos(), QPoint(423, 313));
+    // At the designed place, or as near as the screen lets all of the window be seen.
+    const QRect room = w->screen()->availableGeometry();
+    QCOMPARE(w->pos(), QPoint(qMin(423, room.right() + 1 - w->frameGeometry().width()),
+                              qMin(313, room.bottom() + 1 - w->frameGeometry().height())));
+    QVERIFY(room.contains(w->frameGeometry()));
     QCOMPARE(w->MeClient->isChecked(), role == ClientRole);
     QCOMPARE(w->MeServer->isChecked(), role == ServerRole);
     QVERIFY(!w->MeDiscon->isEnabled());

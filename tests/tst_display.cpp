@@ -670,7 +670,7 @@ void DisplayTest::clientListShowsEveryDigit()
                             .arg(list->viewport()->width())
                             .arg(list->sizeHintForColumn(0))));
     QVERIFY(list->visualItemRect(list->item(24)).width() > textWidth);
-    CHECK_WINDOW(w);
+    VERIFY_CONTROLS_INSIDE(w);
 }
 
 void DisplayTest::commandThatShowsTheWriteAreaGivesItTheFocus_data()
