@@ -3,7 +3,6 @@
 #include "platform/HandlerGuard.h"
 #include "platform/Panel.h"
 
-#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -12,14 +11,14 @@
 void TFoChat::nameControlsByCaptions()
 {
     // A screen reader names a control after the caption beside it; the write and read areas'
-    // captions change with role and page mode, and the names follow them.
+    // captions change with role and page mode, and the names follow them. The address box is
+    // labelled by its caption (a combo box's own name is its entry).
     LaIP->setBuddy(CoBxIPs);
     LaClie->setBuddy(LiBxClie);
     LaWrit->setBuddy(MoWrit);
     LaRead->setBuddy(MoRead);
     // A list takes no name from its caption by itself.
     LiBxClie->setAccessibleName(LaClie->text());
-    CoBxIPs->setAccessibleName(LaIP->text());
 
     // F6 reaches the read area, which is no tab stop, and leads back to the write area.
     auto *areaKey = new QShortcut(QKeySequence(Qt::Key_F6), this);

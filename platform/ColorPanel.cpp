@@ -3,8 +3,6 @@
 #include "platform/AccessibleControls.h"
 
 #include <QLabel>
-#include <QShortcutEvent>
-
 #include <QMouseEvent>
 
 ColorPanel::ColorPanel(QWidget *parent) : Panel(parent)

@@ -4,7 +4,6 @@
 #include "platform/Bevel.h"
 
 #include <QAccessible>
-
 #include <QPainter>
 #include <QSizeGrip>
 

@@ -217,6 +217,38 @@ def server_window():
         # The student stays until the server ends: a student that leaves with unread bytes
         # resets the connection, and the server's box for that would take the keys below.
 
+        # A student's line reaches the screen reader as text inserted into the read area.
+        keys("Tarquand", "alt+v", "r")
+        read = wait_for(lambda: find(app, "text", "Read Lines from all Clients:"), 10)
+        inserted = []
+
+        def on_insert(event):
+            try:
+                if event.source.name == "Read Lines from all Clients:":
+                    inserted.append(event.any_data)
+            except Exception:
+                pass
+
+        pyatspi.Registry.registerEventListener(on_insert, "object:text-changed:insert")
+        insert_end = time.monotonic() + WAIT_S
+
+        def send_line():
+            student.sendall(b"hello class\r\n")
+            return False
+
+        def stop_when_inserted():
+            if any("hello class" in text for text in inserted) or time.monotonic() > insert_end:
+                pyatspi.Registry.stop()
+                return False
+            return True
+
+        GLib.timeout_add(300, send_line)
+        GLib.timeout_add(100, stop_when_inserted)
+        pyatspi.Registry.start()
+        pyatspi.Registry.deregisterEventListener(on_insert, "object:text-changed:insert")
+        check(read is not None and any("hello class" in text for text in inserted),
+              "a new line in the read area is told as inserted text")
+
         # The write area is hidden at start; View > Write To Clients shows it with the focus.
         keys("Tarquand", "alt+v", "w")
         write = wait_for(lambda: find(app, "text", "Write Server-Line to all Clients:"), 10)
