@@ -3,6 +3,7 @@
 #include "platform/HandlerGuard.h"
 #include "platform/Panel.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>

@@ -74,7 +74,14 @@ def application(name):
             if app is not None and app.name == name and app.childCount > 0:
                 return app
         return None
-    return wait_for(look)
+    # A loaded machine may take a while to start a program and register it on the bus.
+    found = wait_for(look, 3 * WAIT_S)
+    if found is None:
+        desktop = pyatspi.Registry.getDesktop(0)
+        print("the bus knows: %r" % [desktop.getChildAtIndex(i).name
+                                     for i in range(desktop.childCount)
+                                     if desktop.getChildAtIndex(i) is not None], flush=True)
+    return found
 
 
 def keys(window_name, *sequence):
@@ -106,6 +113,10 @@ class Program:
         self.process = subprocess.Popen([path], cwd=self.folder, stdout=self.log,
                                         stderr=subprocess.STDOUT)
         self.app = application(name)
+        if self.app is None:
+            self.log.flush()
+            with open(os.path.join(self.folder, "output.txt")) as output:
+                print("%s said: %s" % (name, output.read()), flush=True)
 
     def close(self):
         self.process.terminate()
