@@ -9,9 +9,11 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLayout>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
 #include <QStyle>
+#include <QtMath>
 
 namespace {
 constexpr QMargins BorderMargins(8, 8, 8, 8);
@@ -72,7 +74,8 @@ void TFoChat::ArrangePanels()
 
     PaOben->setAlignedWidth(PaObenLi, BorderMargins.left() + h + 2);
     PaMitt->setAlignedWidth(PaMittLi,
-                            tw + BorderMargins.left() + BorderMargins.right() + b + 10 + sb);
+                            qMax(tw + BorderMargins.left() + BorderMargins.right() + b + 10 + sb,
+                                 clientColumnFitting(widthTemplate, b)));
     ClientArea->setAlignedHeight(PaMitt,
                                  (clientHeight - PaOben->height() - StatusBar->height()) / 2);
 
@@ -92,6 +95,22 @@ void TFoChat::ArrangePanels()
 
     CenterLabel(PaWritOu, LaWritIn);
     CenterLabel(PaReadOu, LaReadIn);
+}
+
+int TFoChat::clientColumnFitting(const QString &widthTemplate, int border) const
+{
+    // The list draws its entries at fractional widths: the whole pixels they take.
+    const int templateWidth =
+        qCeil(QFontMetricsF(LiBxClie->font()).horizontalAdvance(widthTemplate));
+    // The column holds the widest possible entry whole beside the list's vertical scroll bar,
+    // the list's frame and the room an entry keeps on either side, whatever the border: an
+    // address cut short or scrolled sideways hides the digit that tells students apart.
+    const QStyle *style = LiBxClie->style();
+    const int entryMargin =
+        2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, LiBxClie) + 1);
+    const int scrollBar = style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, LiBxClie);
+    const int list = templateWidth + entryMargin + 2 * LiBxClie->frameWidth() + scrollBar;
+    return list + BorderMargins.left() + BorderMargins.right() + border + border / 2;
 }
 
 void TFoChat::FormResize(QObject *)

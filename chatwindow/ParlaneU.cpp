@@ -196,6 +196,7 @@ void TFoChat::createControls()
     CoBxIPs->setFocus();
     LaWritIn->hide();
     LaReadIn->hide();
+    nameControlsByCaptions();
     // The layout runs on the client area's resizes only once every control exists.
     ClientArea->installEventFilter(this);
 

@@ -220,6 +220,10 @@ private:
     void createControls();
     void createMenu();
     void createSockets();
+    // Keyboard and screen readers: names after captions, F6 between the areas.
+    void nameControlsByCaptions();
+    void switchAreaFocus();
+    void focusShownWriteArea(bool wasHidden);
     void clientAreaResized();
     void FormCreate(QObject *sender);
     // Shared steps of message handling.
@@ -228,6 +232,9 @@ private:
     void KeepReadAreaBounded();
     void ReplaceClientList(const QList<QByteArray> &entries);
     void PostClientListRefresh();
+    // The client-list column's width that shows the widest entry, the width template, whole
+    // with the border width given.
+    int clientColumnFitting(const QString &widthTemplate, int border) const;
     // ShowPorts of the current role: the form of the endpoint texts built now.
     bool showPorts() const;
     QPoint messageBoxPlace() const;

@@ -88,8 +88,10 @@ void TFoChat::SetBorderColor(TColor color)
 
 void TFoChat::ShowWritePanel(bool visible)
 {
+    const bool wasHidden = PaWritIn->isHidden();
     PaWritIn->setVisible(visible);
     LaWritIn->setVisible(!visible);
+    focusShownWriteArea(wasHidden);
 }
 
 void TFoChat::ShowReadPanel(bool visible)

@@ -40,6 +40,8 @@ bool InputQueryPos(const QString &caption, const QString &prompt, QString &value
 
     QLabel *label = makeLabel(prompt, MulDiv(8, cx, 4), MulDiv(8, cy, 8), &form);
     auto *edit = new QLineEdit(&form);
+    // The prompt names the edit box for screen readers.
+    label->setBuddy(edit);
     edit->setGeometry(label->x(), MulDiv(19, cy, 8), MulDiv(164, cx, 4), edit->sizeHint().height());
     edit->setMaxLength(InputQueryMaxLength);
     edit->setText(value);

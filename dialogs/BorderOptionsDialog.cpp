@@ -33,7 +33,12 @@ TFoEinst::TFoEinst(QWidget *owner) : ModalForm(owner)
     PaColor = new ColorPanel(this);
     PaColor->setGeometry(104, 60, 57, 25);
     Label1 = makeLabel(QStringLiteral("Border Width:"), 24, 32, this);
-    Label2 = makeLabel(QStringLiteral("Border Color:"), 24, 64, this);
+    Label2 = makeLabel(QStringLiteral("Border &Color:"), 24, 64, this);
+    // The captions name the width box and the colour panel; Alt+C opens the colour dialog,
+    // since the panel is no tab stop.
+    Label1->setBuddy(SpWidth);
+    PaColor->setCaption(Label2);
+    Label2->adjustSize();
 
     setDefaultButton(BuOK);
     setCancelButton(BuCancel);

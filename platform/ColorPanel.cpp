@@ -1,12 +1,37 @@
 // A bevelled panel that shows a colour and reports clicks.
 #include "platform/ColorPanel.h"
+#include "platform/AccessibleControls.h"
 
+#include <QLabel>
 #include <QMouseEvent>
 
 ColorPanel::ColorPanel(QWidget *parent) : Panel(parent)
 {
     setBevel(Bevel::Raised);
     setColor(0x8000000F);
+    installAccessibleControls();
+}
+
+void ColorPanel::setCaption(QLabel *label)
+{
+    FCaption = label;
+    label->setBuddy(this);
+    label->installEventFilter(this);
+}
+
+void ColorPanel::click()
+{
+    emit clicked();
+}
+
+bool ColorPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    // A label's mnemonic would only try to give the focus to the panel, which takes none.
+    if (watched == FCaption && event->type() == QEvent::Shortcut) {
+        click();
+        return true;
+    }
+    return Panel::eventFilter(watched, event);
 }
 
 void ColorPanel::setColor(TColor color)
@@ -26,7 +51,7 @@ void ColorPanel::mouseReleaseEvent(QMouseEvent *event)
                        rect().contains(event->position().toPoint());
     FPressed = false;
     if (click)
-        emit clicked();
+        this->click();
 }
 
 void ColorPanel::mouseDoubleClickEvent(QMouseEvent *)

@@ -4,6 +4,10 @@
 #include "platform/Colors.h"
 #include "platform/Panel.h"
 
+#include <QPointer>
+
+class QLabel;
+
 // A panel with a raised 1-pixel bevel that shows a colour and reports clicks of the left
 // mouse button (pressed and released on it).
 class ColorPanel : public Panel
@@ -15,11 +19,17 @@ public:
     // The colour as given, a system colour included; shown in its current palette value.
     TColor color() const { return FColor; }
     void setColor(TColor color);
+    // The label beside the panel names it, and the label's mnemonic (Alt and the underlined
+    // letter) clicks it.
+    void setCaption(QLabel *label);
+    // A click as the mouse gives one: raises clicked().
+    void click();
 
 signals:
     void clicked();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -27,4 +37,5 @@ protected:
 private:
     TColor FColor = 0;
     bool FPressed = false;
+    QPointer<QLabel> FCaption;
 };

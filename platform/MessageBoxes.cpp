@@ -6,6 +6,9 @@
 #include "platform/HandlerGuard.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -14,6 +17,10 @@
 #include <optional>
 
 namespace {
+// The window manager's icon and buttons, each about as wide as the title bar is high, and the
+// title's margins, in heights of the title font.
+constexpr int TitleBarRoom = 8;
+
 std::optional<bool> &answerOverride()
 {
     static std::optional<bool> value;
@@ -43,6 +50,23 @@ bool answeredAtOnce(BoxKind kind, const QString &text)
     return true;
 }
 
+// A box as narrow as a short text leaves its caption no room between the window manager's
+// icon and buttons. The box is at least as wide as the caption in a bold title font, with
+// room for the icon and three buttons as wide as the title bar is high, and margins.
+void keepCaptionReadable(QMessageBox &box)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    QFont title = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    title.setBold(true);
+    const QFontMetrics metrics(title);
+    const int width =
+        metrics.horizontalAdvance(box.windowTitle()) + TitleBarRoom * metrics.height();
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, qMax(1, grid->columnCount()));
+}
+
 // The program's box: one plain OK button, the application title, a fixed dialog's title bar.
 void prepareBox(QMessageBox &box)
 {
@@ -54,6 +78,7 @@ void prepareBox(QMessageBox &box)
     // A plain button: the style gives its standard OK button an icon.
     QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
+    keepCaptionReadable(box);
 }
 
 // Shows the box modally, unless it is answered at once; place positions it before it shows.

@@ -1,7 +1,9 @@
 // A status bar of two sunken panels.
 #include "platform/PanelStatusBar.h"
+#include "platform/AccessibleControls.h"
 #include "platform/Bevel.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <QSizeGrip>
 
@@ -10,12 +12,18 @@ PanelStatusBar::PanelStatusBar(QWidget *parent, int firstPanelWidth)
 {
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
+    for (QObject *&panel : FPanelObjects)
+        panel = new QObject(this);
+    installAccessibleControls();
 }
 
 void PanelStatusBar::setPanelText(int index, const QString &text)
 {
     FTexts[index] = text;
     update(panelRect(index));
+    // A screen reader tells the new text, the latest event in the last panel.
+    QAccessibleEvent event(FPanelObjects[index], QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
 }
 
 QRect PanelStatusBar::panelRect(int index) const

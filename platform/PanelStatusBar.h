@@ -12,11 +12,15 @@ class PanelStatusBar : public QWidget
 {
     Q_OBJECT
 public:
+    static constexpr int PanelCount = 2;
+
     PanelStatusBar(QWidget *parent, int firstPanelWidth);
     QString panelText(int index) const { return FTexts[index]; }
     void setPanelText(int index, const QString &text);
     int panelWidth(int index) const { return panelRect(index).width(); }
     QRect panelRect(int index) const;
+    // Stands for one panel to assistive technology, which hears of each change of its text.
+    QObject *panelObject(int index) const { return FPanelObjects[index]; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -25,6 +29,7 @@ protected:
 private:
     static constexpr int PanelGap = 2;
     int FFirstPanelWidth;
-    QString FTexts[2];
+    QString FTexts[PanelCount];
+    QObject *FPanelObjects[PanelCount];
     QSizeGrip *FGrip;
 };

@@ -1,6 +1,9 @@
 // A flat toggle button with a picture strip.
 #include "platform/SpeedButton.h"
+#include "platform/AccessibleControls.h"
 #include "platform/Bevel.h"
+
+#include <QAccessible>
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,11 +17,22 @@ enum GlyphCell
     CellDown = 3
 };
 constexpr QPoint FaceOrigin(2, 2);
+
+// Assistive technology hears that the button went down or up.
+void tellDownChanged(SpeedButton *button)
+{
+    QAccessible::State changed;
+    changed.checked = true;
+    changed.pressed = true;
+    QAccessibleStateChangeEvent event(button, changed);
+    QAccessible::updateAccessibility(&event);
+}
 } // namespace
 
 SpeedButton::SpeedButton(QWidget *parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
+    installAccessibleControls();
 }
 
 void SpeedButton::setGlyph(const QPixmap &strip, int cellCount)
@@ -34,6 +48,15 @@ void SpeedButton::setDown(bool down)
         return;
     FDown = down;
     update();
+    tellDownChanged(this);
+}
+
+void SpeedButton::click()
+{
+    FDown = !FDown;
+    update();
+    tellDownChanged(this);
+    emit clicked();
 }
 
 void SpeedButton::setFace(const QImage &picture)
@@ -88,8 +111,7 @@ void SpeedButton::mouseReleaseEvent(QMouseEvent *event)
     update();
     if (!rect().contains(event->position().toPoint()))
         return;
-    FDown = !FDown;
-    emit clicked();
+    click();
 }
 
 void SpeedButton::changeEvent(QEvent *event)

@@ -23,6 +23,9 @@ public:
     const QImage &face() const { return FFace; }
     // Index of the glyph cell shown now.
     int shownCell() const;
+    // A click as the mouse gives one, for assistive technology: flips the down state, then
+    // raises clicked().
+    void click();
 
 signals:
     void clicked();

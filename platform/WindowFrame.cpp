@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QScreen>
 #include <QWidget>
+#include <cmath>
 
 WindowFrame::WindowFrame(QWidget *window) : QObject(window), FWindow(window)
 {
@@ -32,7 +33,33 @@ QSize WindowFrame::extent() const
 
 QSize WindowFrame::outerSize() const
 {
+    if (keepsOuterSize())
+        return FOuter;
     return FWindow->size() + extent();
+}
+
+bool WindowFrame::keepsOuterSize() const
+{
+    if (!FOuter.isValid() || !FInsideForOuter.isValid())
+        return false;
+    // At a fractional scale factor the window comes back from the platform and the window
+    // manager up to a pixel off the inside size it was given, each way; it still has the
+    // outer size kept.
+    const qreal ratio = FWindow->devicePixelRatioF();
+    const int slack = ratio == std::floor(ratio) ? 0 : 1;
+    const QSize miss = FWindow->size() - FInsideForOuter;
+    return qAbs(miss.width()) <= slack && qAbs(miss.height()) <= slack;
+}
+
+QPoint WindowFrame::placeOnScreen(QPoint topLeft) const
+{
+    const QScreen *screen = FWindow->screen();
+    if (!screen || !FOuter.isValid())
+        return topLeft;
+    const QRect room = screen->availableGeometry();
+    const int left = qMax(room.left(), qMin(topLeft.x(), room.right() + 1 - FOuter.width()));
+    const int top = qMax(room.top(), qMin(topLeft.y(), room.bottom() + 1 - FOuter.height()));
+    return QPoint(left, top);
 }
 
 void WindowFrame::setOuterSize(QSize size)
@@ -43,7 +70,15 @@ void WindowFrame::setOuterSize(QSize size)
     FOuter = size.expandedTo(FSmallest);
     checkFrame();
     applySmallestSize();
-    FWindow->resize(FOuter - extent());
+    FInsideForOuter = FOuter - extent();
+    FWindow->resize(FInsideForOuter);
+    const QPoint wanted = FPosition ? *FPosition : FWindow->frameGeometry().topLeft();
+    const QPoint placed = placeOnScreen(wanted);
+    if (placed != FWindow->frameGeometry().topLeft()) {
+        FWindow->move(placed);
+        if (FPosition)
+            FPlacedInside = FWindow->geometry().topLeft();
+    }
 }
 
 void WindowFrame::setSmallestOuterSize(QSize size)
@@ -55,7 +90,7 @@ void WindowFrame::setSmallestOuterSize(QSize size)
 void WindowFrame::setOuterPosition(QPoint position)
 {
     FPosition = position;
-    FWindow->move(position);
+    FWindow->move(placeOnScreen(position));
     FPlacedInside = FWindow->geometry().topLeft();
 }
 
@@ -91,14 +126,16 @@ void WindowFrame::checkFrame()
         // The inside's place and size, worked out from the frame now known: the window's own
         // idea of its frame may still be the old one.
         QRect inside = FWindow->geometry();
-        if (FOuter.isValid())
-            inside.setSize(FOuter - extent());
+        if (FOuter.isValid()) {
+            FInsideForOuter = FOuter - extent();
+            inside.setSize(FInsideForOuter);
+        }
         // The window manager may tell of the frame in steps; the outer position holds for each
         // of them until somebody else moves the window.
         if (FPosition && inside.topLeft() != FPlacedInside)
             FPosition.reset();
         if (FPosition) {
-            inside.moveTopLeft(*FPosition + QPoint(FFrame.left(), FFrame.top()));
+            inside.moveTopLeft(placeOnScreen(*FPosition) + QPoint(FFrame.left(), FFrame.top()));
             FPlacedInside = inside.topLeft();
         }
         FWindow->setGeometry(inside);
@@ -117,8 +154,10 @@ bool WindowFrame::eventFilter(QObject *watched, QEvent *event)
             checkFrame();
             // A size the window gets with its frame known, from the user or the program, is
             // the one to keep.
-            if (FOuter.isValid() && inNormalState())
+            if (FOuter.isValid() && inNormalState() && !keepsOuterSize()) {
                 FOuter = outerSize();
+                FInsideForOuter = FWindow->size();
+            }
         }
     } else if (watched == FWatched && FWatched) {
         // The window manager frames a window after it is shown, and tells of it with a

@@ -25,7 +25,9 @@ public:
     // How much wider and higher the frame makes the window than its inside, as last known.
     QSize extent() const;
     QSize outerSize() const;
-    // Raised to the smallest outer size; never larger than the screen's available area.
+    // Raised to the smallest outer size; never larger than the screen's available area. Where
+    // the window at its place would then reach past that area, it moves in until all of it is
+    // seen; the outer position asked for stays the one to come back to.
     void setOuterSize(QSize size);
     // The window cannot be made smaller than this, frame included.
     void setSmallestOuterSize(QSize size);
@@ -44,7 +46,11 @@ private:
     void watchPlatformWindow();
     void checkFrame();
     bool inNormalState() const;
+    // The window's inside is the one given for the outer size kept, up to rounding.
+    bool keepsOuterSize() const;
     void applySmallestSize();
+    // Where the frame's top-left corner goes so that the outer size lies wholly on the screen.
+    QPoint placeOnScreen(QPoint topLeft) const;
 
     QWidget *FWindow;
     QPointer<QWindow> FWatched;
@@ -55,4 +61,7 @@ private:
     // The outer position to keep while the frame becomes known, and where that put the inside.
     std::optional<QPoint> FPosition;
     QPoint FPlacedInside;
+    // The inside size that this object last gave the window for the outer size it keeps: at a
+    // fractional scale factor inside and frame, each rounded, can miss the outer size by one.
+    QSize FInsideForOuter;
 };

@@ -167,7 +167,11 @@ void ChatWindowTest::startsAsItsKind()
     QCOMPARE(visibleEntries(w->menuBar()->actions()), menuBar);
     QCOMPARE(int(inside(w).serverMode()), role);
     QVERIFY(inside(w).ready());
-    QCOMPARE(w->pos(), QPoint(423, 313));
+    // At the designed place, or as near as the screen lets all of the window be seen.
+    const QRect room = w->screen()->availableGeometry();
+    QCOMPARE(w->pos(), QPoint(qMin(423, room.right() + 1 - w->frameGeometry().width()),
+                              qMin(313, room.bottom() + 1 - w->frameGeometry().height())));
+    QVERIFY(room.contains(w->frameGeometry()));
     QCOMPARE(inside(w).MeClient()->isChecked(), role == ClientRole);
     QCOMPARE(inside(w).MeServer()->isChecked(), role == ServerRole);
     QVERIFY(!inside(w).MeDiscon()->isEnabled());

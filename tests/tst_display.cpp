@@ -27,6 +27,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -36,6 +39,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -210,6 +214,14 @@ private slots:
     void badInputKeepsTheWindowUsable_data();
     void badInputKeepsTheWindowUsable();
     void connectAndCloseStormLeavesOneBox();
+    void aRunWithoutResizeKeepsTheStoredSize();
+    void clientListShowsEveryDigit_data();
+    void clientListShowsEveryDigit();
+    void commandThatShowsTheWriteAreaGivesItTheFocus_data();
+    void commandThatShowsTheWriteAreaGivesItTheFocus();
+    void f6MovesBetweenTheAreas();
+    void altCOpensTheColourDialog();
+    void messageBoxShowsItsCaption();
 };
 
 void DisplayTest::initTestCase()
@@ -518,6 +530,12 @@ void DisplayTest::badInputKeepsTheWindowUsable_data()
     QTest::addColumn<QSize>("dragTo");
     QTest::newRow("stored 1 x 1") << QByteArray("[Client]\r\nWindowWidth=1\r\nWindowHeight=1\r\n")
                                   << QSize(1, 1) << QSize();
+    QTest::newRow("stored 3000 x 3000")
+        << QByteArray("[Client]\r\nWindowWidth=3000\r\nWindowHeight=3000\r\n") << QSize(3000, 3000)
+        << QSize();
+    QTest::newRow("stored as large as the screen")
+        << QByteArray("[Client]\r\nWindowWidth=1280\r\nWindowHeight=1024\r\n") << QSize(1280, 1024)
+        << QSize();
     QTest::newRow("stored 100000 x 100000")
         << QByteArray("[Client]\r\nWindowWidth=100000\r\nWindowHeight=100000\r\n")
         << QSize(100000, 100000) << QSize();
@@ -540,6 +558,13 @@ void DisplayTest::badInputKeepsTheWindowUsable()
     const QSize available = w->screen()->availableGeometry().size();
     QTRY_COMPARE(w->frameGeometry().size(), stored.boundedTo(available).expandedTo({450, 300}));
     VERIFY_CONTROLS_INSIDE(*w);
+    // All of it on the screen: the close box, the status bar and the read area's bottom.
+    QTRY_VERIFY2(w->screen()->availableGeometry().contains(w->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3 x %4")
+                                .arg(w->frameGeometry().x())
+                                .arg(w->frameGeometry().y())
+                                .arg(w->frameGeometry().width())
+                                .arg(w->frameGeometry().height())));
     // Opening the window, also once its frame is known, records nothing: the stored size is
     // kept as it was read.
     QCOMPARE(storedSize(*w), stored);
@@ -609,6 +634,192 @@ void DisplayTest::connectAndCloseStormLeavesOneBox()
     QTRY_COMPARE(inside(s).LiBxClie()->count(), 1);
     QCOMPARE(late.read(expected.size()), expected);
     CHECK_WINDOW(s);
+}
+
+void DisplayTest::aRunWithoutResizeKeepsTheStoredSize()
+{
+    // Also at a fractional scale factor (the test runs again with QT_SCALE_FACTOR=1.5), where
+    // the inside and the frame are each rounded to whole pixels.
+    QTemporaryDir folder;
+    const QString ini = folder.path() + QStringLiteral("/Chat.ini");
+    writeBytes(ini, "[Client]\r\nWindowWidth=600\r\nWindowHeight=450\r\n");
+    auto w = startChatWindow(ProgramKind::ClientOnly, folder.path());
+    QVERIFY(showFramed(w.get()));
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    // Whatever the window manager still tells of the frame arrives meanwhile.
+    QTest::qWait(500);
+    VERIFY_CONTROLS_INSIDE(*w);
+    w.reset();
+    const QByteArray saved = readBytes(ini);
+    QVERIFY2(saved.contains("WindowWidth=600\r\n") && saved.contains("WindowHeight=450\r\n"),
+             saved.constData());
+}
+
+void DisplayTest::clientListShowsEveryDigit_data()
+{
+    QTest::addColumn<int>("border");
+    QTest::addColumn<bool>("ports");
+    for (int border : {0, 4, 6, 12, 20}) {
+        for (bool ports : {false, true}) {
+            QTest::addRow("border %d%s", border, ports ? ", ports" : "") << border << ports;
+        }
+    }
+}
+
+void DisplayTest::clientListShowsEveryDigit()
+{
+    QFETCH(int, border);
+    QFETCH(bool, ports);
+    StartedWindow started(ProgramKind::ServerOnly, QStringLiteral("Tarquand"));
+    TFoChat &w = *started.window;
+    QVERIFY(showFramed(&w));
+    RoleSettings().BorderWidth[ServerRole] = border;
+    if (ports)
+        clickMenu(inside(w).MeViPort());
+    inside(w).ArrangePanels();
+    // A class of 25, each with the widest address the list can show.
+    const QString widest =
+        ports ? QStringLiteral("255.255.255.255/65535") : QStringLiteral("255.255.255.255");
+    for (int student = 0; student < 25; ++student)
+        inside(w).LiBxClie()->addItem(widest);
+    QListWidget *list = inside(w).LiBxClie();
+    QTRY_VERIFY(list->verticalScrollBar()->isVisible());
+    QVERIFY(!list->horizontalScrollBar()->isVisible());
+    QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+    // Each entry's text fits its row beside the scroll bar, nothing cut or elided.
+    const int textWidth = list->fontMetrics().horizontalAdvance(widest);
+    QVERIFY2(list->viewport()->width() >= list->sizeHintForColumn(0),
+             qPrintable(QStringLiteral("%1 < %2")
+                            .arg(list->viewport()->width())
+                            .arg(list->sizeHintForColumn(0))));
+    QVERIFY(list->visualItemRect(list->item(24)).width() > textWidth);
+    VERIFY_CONTROLS_INSIDE(w);
+}
+
+void DisplayTest::commandThatShowsTheWriteAreaGivesItTheFocus_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("View > Write To Clients") << QStringLiteral("MeViWrit");
+    QTest::newRow("Mode > Page Enabled") << QStringLiteral("MePageEn");
+}
+
+void DisplayTest::commandThatShowsTheWriteAreaGivesItTheFocus()
+{
+    QFETCH(QString, command);
+    StartedWindow started(ProgramKind::ServerOnly, QStringLiteral("Tarquand"));
+    TFoChat &w = *started.window;
+    QVERIFY(showFramed(&w));
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QVERIFY(!inside(w).PaWritIn()->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), inside(w).CoBxIPs());
+    clickMenu(command == QLatin1String("MeViWrit") ? inside(w).MeViWrit() : inside(w).MePageEn());
+    QVERIFY(inside(w).PaWritIn()->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), inside(w).MoWrit());
+    // The teacher's first keys land in the write area, not in the address box.
+    const QString address = inside(w).CoBxIPs()->currentText();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("first"));
+    QCOMPARE(inside(w).MoWrit()->toPlainText(), QStringLiteral("first"));
+    QCOMPARE(inside(w).CoBxIPs()->currentText(), address);
+    CHECK_WINDOW(w);
+}
+
+void DisplayTest::f6MovesBetweenTheAreas()
+{
+    StartedWindow started(ProgramKind::Switchable, QStringLiteral("Fendrake"));
+    TFoChat &w = *started.window;
+    QVERIFY(showFramed(&w));
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTRY_COMPARE(QApplication::focusWidget(), inside(w).CoBxIPs());
+    inside(w).MoRead()->setPlainText(QStringLiteral("line\n").repeated(200));
+    for (QWidget *next :
+         {static_cast<QWidget *>(inside(w).MoWrit()), static_cast<QWidget *>(inside(w).MoRead()),
+          static_cast<QWidget *>(inside(w).MoWrit())}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        QTRY_COMPARE(QApplication::focusWidget(), next);
+    }
+    // In the read area Page Up and the arrows scroll back.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    QTRY_COMPARE(QApplication::focusWidget(), inside(w).MoRead());
+    QTest::keyClick(inside(w).MoRead(), Qt::Key_End, Qt::ControlModifier);
+    const int bottom = inside(w).MoRead()->verticalScrollBar()->value();
+    QTest::keyClick(inside(w).MoRead(), Qt::Key_PageUp);
+    QVERIFY(inside(w).MoRead()->verticalScrollBar()->value() < bottom);
+    // Tab still knows only the address box and the write area.
+    QTest::keyClick(inside(w).MoRead(), Qt::Key_F6);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), inside(w).CoBxIPs());
+
+    // A server with the write area hidden: F6 leads to the read area and stays there.
+    clickMenu(inside(w).MeServer());
+    clickMenu(inside(w).MeViRead());
+    QVERIFY(!inside(w).PaWritIn()->isVisible() && inside(w).PaReadIn()->isVisible());
+    for (int press = 0; press < 2; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        QTRY_COMPARE(QApplication::focusWidget(), inside(w).MoRead());
+    }
+    CHECK_WINDOW(w);
+}
+
+void DisplayTest::altCOpensTheColourDialog()
+{
+    StartedWindow started(ProgramKind::Switchable, QStringLiteral("Fendrake"));
+    TFoChat &w = *started.window;
+    QVERIFY(showFramed(&w));
+    QString caption;
+    QString picker;
+    ModalDriver::whenModal([&](QWidget *dialog) {
+        ClosesAtEnd closer{dialog};
+        auto *form = qobject_cast<TFoEinst *>(dialog);
+        QVERIFY(form);
+        caption = form->Label2->text();
+        ModalDriver::whenModal(
+            [&](QWidget *colours) {
+                ClosesAtEnd pickerCloser{colours};
+                picker = QString::fromLatin1(colours->metaObject()->className());
+                ModalDriver::perform(colours, QStringLiteral("Esc"));
+            },
+            NestedDialogWaitMs);
+        QTRY_VERIFY(form->isActiveWindow());
+        QTest::keyClick(form->focusWidget(), Qt::Key_C, Qt::AltModifier);
+        QTRY_VERIFY(!picker.isEmpty());
+        // The focus stays on OK: Alt+C clicked the panel and did not move through the form.
+        QCOMPARE(form->focusWidget(), form->BuOK);
+        ModalDriver::perform(dialog, QStringLiteral("Esc"));
+    });
+    clickMenu(inside(w).MeEinst());
+    QCOMPARE(caption, QStringLiteral("Border &Color:"));
+    QCOMPARE(picker, QStringLiteral("QColorDialog"));
+}
+
+void DisplayTest::messageBoxShowsItsCaption()
+{
+    StartedWindow started(ProgramKind::ClientOnly, QStringLiteral("Ombrelin"));
+    TFoChat &w = *started.window;
+    QVERIFY(showFramed(&w));
+    struct AnswersAgainAtEnd
+    {
+        ~AnswersAgainAtEnd() { resetBoxesAnswerThemselves(); }
+    } answersAgain;
+    setBoxesAnswerThemselves(false);
+    int boxWidth = 0;
+    int titleBar = 0;
+    ModalDriver::whenModal([&](QWidget *box) {
+        ClosesAtEnd closer{box};
+        QTRY_VERIFY(framed(box));
+        boxWidth = box->frameGeometry().width();
+        titleBar = box->windowHandle()->frameMargins().top();
+        ModalDriver::perform(box, QStringLiteral("Return"));
+    });
+    showMessageBoxCentred(QStringLiteral("Nicht verbunden"), &w);
+    // The caption in bold, beside the window manager's icon and three buttons, each about as
+    // wide as the title bar is high.
+    QFont title = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    title.setBold(true);
+    const int needed =
+        QFontMetrics(title).horizontalAdvance(QStringLiteral("Ombrelin")) + 4 * titleBar;
+    QVERIFY2(boxWidth >= needed, qPrintable(QStringLiteral("%1 < %2").arg(boxWidth).arg(needed)));
 }
 
 int main(int argc, char **argv)

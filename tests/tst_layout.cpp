@@ -12,6 +12,7 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -62,12 +63,19 @@ void LayoutTest::rectanglesFollowTheBorder()
     const int h = b / 2;
     const int g = b - h;
     const QFont font(inside(w).ClientArea()->font());
-    const int tw = QFontMetrics(font).horizontalAdvance(
-        showPorts ? QStringLiteral("255.255.255.255:00000") : QStringLiteral("255.255.255.255"));
+    const QString widest =
+        showPorts ? QStringLiteral("255.255.255.255:00000") : QStringLiteral("255.255.255.255");
+    const int tw = QFontMetrics(font).horizontalAdvance(widest);
     const int sb = w->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const int W = inside(w).ClientArea()->width();
     const int H = inside(w).ClientArea()->height();
-    const int wl = tw + b + 26 + sb;
+    // Where the widest entry, beside the list's scroll bar, needs more, the column is wider.
+    QListWidget probe;
+    probe.setFont(font);
+    probe.setFrameStyle(inside(w).LiBxClie()->frameStyle());
+    probe.addItem(widest);
+    const int listNeeds = probe.sizeHintForColumn(0) + 2 * probe.frameWidth() + sb;
+    const int wl = qMax(tw + b + 26 + sb, listNeeds + 16 + b + h);
     const int hm = (H - 53) / 2;
     const int hu = H - 55 - hm;
 
@@ -108,7 +116,8 @@ void LayoutTest::showPortsWidensTheColumnBySixCharacters()
     const QFontMetrics metrics(inside(w).ClientArea()->font());
     const int sixMore = metrics.horizontalAdvance(QStringLiteral("255.255.255.255:00000")) -
                         metrics.horizontalAdvance(QStringLiteral("255.255.255.255"));
-    QCOMPARE(inside(w).PaMittLi()->width() - narrow, sixMore);
+    // A column that holds an entry of fractional width whole may take one pixel more.
+    QVERIFY(qAbs(inside(w).PaMittLi()->width() - narrow - sixMore) <= 1);
     QVERIFY(qAbs(sixMore - metrics.horizontalAdvance(QStringLiteral("000000"))) <= 1);
     inside(w).MeViPortClick(nullptr);
     QCOMPARE(inside(w).PaMittLi()->width(), narrow);
