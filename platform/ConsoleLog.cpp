@@ -2,13 +2,36 @@
 #include "platform/ConsoleLog.h"
 
 #include <QDateTime>
-#include <QStringList>
 #include <csignal>
 #include <cstdio>
+#include <utility>
 
 namespace {
 bool enabled = false;
 QtMessageHandler qtDefaultHandler = nullptr;
+
+std::function<void(const QString &)> &lessonSink()
+{
+    static std::function<void(const QString &)> sink;
+    return sink;
+}
+
+// A control character from the chat must not act in the teacher's terminal or reach a file
+// raw: it is written as \xHH. C1 controls come from the undefined bytes of Windows-1252.
+QString visibleControls(const QString &line)
+{
+    QString shown;
+    shown.reserve(line.size());
+    for (const QChar c : line) {
+        const char16_t code = c.unicode();
+        if ((code < 0x20 && code != u'\t') || (code >= 0x7F && code <= 0x9F))
+            shown += QStringLiteral("\\x") +
+                     QStringLiteral("%1").arg(int(code), 2, 16, QLatin1Char('0')).toUpper();
+        else
+            shown += c;
+    }
+    return shown;
+}
 
 // Qt says these of a program without a display or runtime folder; they tell the teacher
 // nothing and would drown the lesson's lines.
@@ -48,17 +71,39 @@ bool consoleLogEnabled()
     return enabled;
 }
 
+QStringList consoleLines(const QString &text)
+{
+    const QString stamp = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+    QStringList lines;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        lines.append(stamp + QLatin1Char(' ') + visibleControls(line));
+    return lines;
+}
+
+void setLessonLineSink(std::function<void(const QString &line)> sink)
+{
+    lessonSink() = std::move(sink);
+}
+
 void consoleLog(const QString &text)
 {
-    if (!enabled)
+    if (!enabled && !lessonSink())
         return;
-    const QString stamp = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
-    QByteArray lines;
-    for (const QString &line : text.split(QLatin1Char('\n')))
-        lines += (stamp + QLatin1Char(' ') + line + QLatin1Char('\n')).toLocal8Bit();
-    if (std::fwrite(lines.constData(), 1, size_t(lines.size()), stdout) != size_t(lines.size()) ||
-        std::fflush(stdout) != 0)
-        enabled = false;
+    const QStringList lines = consoleLines(text);
+    if (enabled) {
+        QByteArray bytes;
+        for (const QString &line : lines)
+            bytes += (line + QLatin1Char('\n')).toLocal8Bit();
+        if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) !=
+                size_t(bytes.size()) ||
+            std::fflush(stdout) != 0)
+            enabled = false;
+    }
+    // A copy: the sink may end itself, and what it says then comes after this text.
+    if (const auto sink = lessonSink()) {
+        for (const QString &line : lines)
+            sink(line);
+    }
 }
 
 void installQuietQtMessages()

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 // Off until switched on. Each line starts with the local time and is flushed at once, so that
 // a transcript taken with tee survives a kill. A standard output that can no longer be written
@@ -10,6 +12,14 @@ void setConsoleLogEnabled(bool on);
 bool consoleLogEnabled();
 // Writes "HH:MM:SS text" when the log is on; the text's own line breaks each begin a line.
 void consoleLog(const QString &text);
+// The lines that consoleLog writes for the text, each "HH:MM:SS line" with the control
+// characters of the text made visible (TAB stays): what a terminal or file may receive.
+QStringList consoleLines(const QString &text);
+
+// A second keeper of the lesson, such as the server's transcript: it gets every line that
+// consoleLog makes, whether the console is on or not, after the console has written it. An
+// empty function ends it.
+void setLessonLineSink(std::function<void(const QString &line)> sink);
 
 // Routes Qt's own messages: the known harmless ones of a program without a display are
 // dropped, every other warning still goes to standard error.

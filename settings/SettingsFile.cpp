@@ -16,6 +16,7 @@ const QString ShowPortsKey = QStringLiteral("ShowPorts");
 const QString ShowWriteKey = QStringLiteral("ShowWrite");
 const QString ShowReadKey = QStringLiteral("Show_Read");
 const QString PageEnabledKey = QStringLiteral("PageEnabled");
+const QString KeepTranscriptsKey = QStringLiteral("KeepTranscripts");
 
 constexpr int MinColorDigits = 6;
 
@@ -85,4 +86,11 @@ void saveSettingsFile(const QString &path, const RoleSettingsTables &settings,
     check(ini.writeBool(serverSection(), ShowWriteKey, view.ShowWrite), path);
     check(ini.writeBool(serverSection(), ShowReadKey, view.Show_Read), path);
     check(ini.writeBool(serverSection(), PageEnabledKey, view.PageEnabled), path);
+}
+
+bool loadKeepTranscripts(const QString &path, bool defaultValue)
+{
+    if (path.isEmpty())
+        return defaultValue;
+    return ProfileFile(path).readBool(serverSection(), KeepTranscriptsKey, defaultValue);
 }

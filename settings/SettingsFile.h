@@ -23,3 +23,8 @@ void loadSettingsFile(const QString &path, RoleSettingsTables &settings, ServerV
 // nothing.
 void saveSettingsFile(const QString &path, const RoleSettingsTables &settings,
                       const ServerViewOptions &view);
+
+// The server's KeepTranscripts: whether each lesson is kept in a transcript. Read only, never
+// written: a teacher who wants none writes KeepTranscripts=0 into [Server]. Absent or not
+// parsed: the default; an empty path reads nothing.
+bool loadKeepTranscripts(const QString &path, bool defaultValue = true);
