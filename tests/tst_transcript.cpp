@@ -52,6 +52,7 @@ private slots:
     void unwritableFolderStopsItOnce_data();
     void unwritableFolderStopsItOnce();
     void failedWriteStopsItOnce();
+    void floodStopsItAtItsBound();
     void prunedToTheNewestLessons();
     void lessonFolderFollowsXdg_data();
     void lessonFolderFollowsXdg();
@@ -199,6 +200,20 @@ void TranscriptTest::failedWriteStopsItOnce()
     QVERIFY(!transcript.recording());
     // What was written before stays.
     QVERIFY(readBytes(transcript.filePath()).startsWith("09:45:03 line number 0\n"));
+}
+
+void TranscriptTest::floodStopsItAtItsBound()
+{
+    QTemporaryDir data;
+    LessonTranscript transcript;
+    StopRecorder stops(transcript);
+    transcript.record(data.path(), Began);
+    const QString mebibyteLine(1024 * 1024 - 1, QLatin1Char('x'));
+    for (int i = 0; i < 70; ++i)
+        transcript.writeLine(mebibyteLine);
+    QCOMPARE(stops.reasons, QStringList{QStringLiteral("Lesson transcript stopped at 64 MiB: ") +
+                                        transcript.filePath()});
+    QCOMPARE(QFileInfo(transcript.filePath()).size(), LessonTranscript::MaxTranscriptBytes);
 }
 
 void TranscriptTest::prunedToTheNewestLessons()
