@@ -7,10 +7,12 @@
 
 void TFoChat::LoadSettings()
 {
+    const QString shared = sharedSettingsFile(programFolder(), FIniFileName);
     ServerViewOptions sharedView;
-    loadSettingsFile(sharedSettingsFile(programFolder(), FIniFileName), RoleSettings(), sharedView);
+    loadSettingsFile(shared, RoleSettings(), sharedView);
     ServerViewOptions view;
     loadSettingsFile(FIniFileName, RoleSettings(), view, sharedView);
+    FKeepTranscripts = loadKeepTranscripts(FIniFileName, loadKeepTranscripts(shared));
     setTicked(MeViWrit, view.ShowWrite);
     setTicked(MeViRead, view.Show_Read);
     setTicked(MePageEn, view.PageEnabled);

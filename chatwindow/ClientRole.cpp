@@ -8,6 +8,7 @@
 #include "platform/SystemError.h"
 #include "protocol/ClientReading.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -86,8 +87,11 @@ void TFoChat::ClieSockRead(SocketConnection *socket)
         ReplaceClientList(message.clientList);
     else if (FPageActive)
         ShowPage(message.text);
-    else if (!message.text.isEmpty())
+    else if (!message.text.isEmpty()) {
         AppendReadLine(message.text);
+        // A student whose window is behind another one sees that somebody wrote.
+        QApplication::alert(this);
+    }
 }
 
 void TFoChat::ClieSockDisconnect(SocketConnection *socket)
