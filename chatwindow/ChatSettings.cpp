@@ -8,16 +8,17 @@
 
 void TFoChat::LoadSettings()
 {
+    const QString shared = sharedSettingsFile(programFolder(), FIniFileName);
     ServerViewOptions sharedView;
-    const QString sharedFile = sharedSettingsFile(programFolder(), FIniFileName);
-    loadSettingsFile(sharedFile, RoleSettings(), sharedView);
+    loadSettingsFile(shared, RoleSettings(), sharedView);
     ServerViewOptions view;
     loadSettingsFile(FIniFileName, RoleSettings(), view, sharedView);
+    FKeepTranscripts = loadKeepTranscripts(FIniFileName, loadKeepTranscripts(shared));
     setTicked(MeViWrit, view.ShowWrite);
     setTicked(MeViRead, view.Show_Read);
     setTicked(MePageEn, view.PageEnabled);
     ServSock->setMaxClientsPerAddress(loadMaxClientsPerAddress(
-        FIniFileName, loadMaxClientsPerAddress(sharedFile, DefaultMaxClientsPerAddress)));
+        FIniFileName, loadMaxClientsPerAddress(shared, DefaultMaxClientsPerAddress)));
 }
 
 void TFoChat::SaveSettings()

@@ -8,6 +8,7 @@
 #include "platform/SystemError.h"
 #include "protocol/ClientReading.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -102,10 +103,13 @@ void TFoChat::HandleServerMessages(const QList<ServerMessage> &messages)
             ReplaceClientList(message.clientList);
             break;
         case ServerMessage::Kind::Text:
-            if (FPageActive)
+            if (FPageActive) {
                 ShowPage(message.text);
-            else
-                AppendReadLine(message.text);
+                break;
+            }
+            AppendReadLine(message.text);
+            // A student whose window is behind another one sees that somebody wrote.
+            QApplication::alert(this);
             break;
         }
     }

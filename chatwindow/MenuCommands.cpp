@@ -28,6 +28,7 @@ void TFoChat::MeClientClick(QObject *)
     if (FServerMode == ClientRole)
         return;
     ServSock->close();
+    StopTranscript();
     SetServerMode(false);
     MeDisconClick(nullptr);
 }

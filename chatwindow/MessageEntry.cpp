@@ -70,10 +70,8 @@ void TFoChat::AppendReadLine(const QByteArray &line)
     KeepReadAreaBounded();
     // The lesson's transcript keeps every line, also those the read area lets go; a student's
     // bytes reach it neither as a terminal's controls nor as a line of someone else.
-    if (consoleLogEnabled()) {
-        for (const QString &consoleLine : consoleLines(line))
-            consoleLog(consoleLine);
-    }
+    for (const QString &consoleLine : consoleLines(line))
+        consoleLog(consoleLine);
 }
 
 void TFoChat::KeepReadAreaBounded()

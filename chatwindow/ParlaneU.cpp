@@ -230,6 +230,8 @@ void TFoChat::createMenu()
     N1 = MeView->addSeparator();
     MeViWrit = command(MeView, "&Write To Clients", &TFoChat::MeViWritClick);
     MeViRead = command(MeView, "&Read From Clients", &TFoChat::MeViReadClick);
+    MeView->addSeparator();
+    MeViTrans = command(MeView, "Lesson &Transcripts...", &TFoChat::MeViTransClick);
     MePageDo = command(bar, "&Page-On", &TFoChat::MePageDoClick);
     MeHelp = bar->addMenu(QStringLiteral("&Help"));
     MeAbout = command(MeHelp, "&About", &TFoChat::MeAboutClick);

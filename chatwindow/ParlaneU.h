@@ -1,6 +1,7 @@
 // The main window TFoChat: its controls, handlers and private state.
 #pragma once
 
+#include "platform/LessonTranscript.h"
 #include "platform/PostedMessage.h"
 #include "protocol/ClientReading.h"
 #include "settings/ProgramKind.h"
@@ -113,6 +114,11 @@ private:
     void DrawListenFrame(int x, int y);
     void TimerTimer(QObject *sender);
 
+    // Lesson transcript: kept from Listen to ShutDown; the View menu shows where.
+    void StartTranscript();
+    void StopTranscript();
+    void MeViTransClick(QObject *sender);
+
     // Client role
     void MeConnecClick(QObject *sender);
     void MeDisconClick(QObject *sender);
@@ -212,6 +218,7 @@ private:
     QAction *N1 = nullptr;
     QAction *MeViWrit = nullptr;
     QAction *MeViRead = nullptr;
+    QAction *MeViTrans = nullptr;
     QAction *MePageDo = nullptr;
     QMenu *MeHelp = nullptr;
     QAction *MeAbout = nullptr;
@@ -261,6 +268,9 @@ private:
     QTimer *FHeldMessageWait = nullptr;
     // When the console last noted a refused address (steady clock, ms), by address.
     QHash<QString, qint64> FRefusalsNoted;
+    // KeepTranscripts of Chat.ini, and the transcript of the lesson while listening.
+    bool FKeepTranscripts = true;
+    LessonTranscript FTranscript;
     // The window's outer size, the frame included, as the sizes kept per role are.
     WindowFrame *FFrame = nullptr;
 };

@@ -46,6 +46,7 @@ void TFoChat::SetServerMode(bool server)
     N1->setVisible(server);
     MeViWrit->setVisible(server);
     MeViRead->setVisible(server);
+    MeViTrans->setVisible(server);
     setTicked(MeViPort, RoleSettings().ShowPorts[r]);
     MePageEn->setEnabled(server);
     MePageDo->setVisible(server && ticked(MePageEn));

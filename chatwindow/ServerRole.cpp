@@ -48,11 +48,13 @@ void TFoChat::SpBuListenClick(QObject *)
         ServSock->open();
         notListening.dismiss();
         SetStatus(QStringLiteral("Listening for Clients ..."), QString());
+        StartTranscript();
         consoleLog(QStringLiteral("Listening for Clients on port %1 ...").arg(ServSock->port()));
         if (!PaWritIn->isHidden())
             MoWrit->setFocus();
     } else {
         ServSock->close();
+        StopTranscript();
         SetStatus(QString(), QString());
         LiBxClie->clear();
     }

@@ -1,11 +1,14 @@
 // The headless program's log on standard output: one time-stamped line per event.
 #include "platform/ConsoleLog.h"
 #include "platform/ConsoleOutput.h"
+#include "platform/VisibleText.h"
 
 #include <QStringList>
+#include <QTime>
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 // Lines still waiting for a stopped reader get this long at the program's end.
@@ -13,6 +16,13 @@ constexpr int FinalDrainMs = 1000;
 
 ConsoleOutput *output = nullptr;
 QtMessageHandler qtDefaultHandler = nullptr;
+
+// The second keeper of the lesson's lines, when there is one.
+std::function<void(const QString &)> &lessonSink()
+{
+    static std::function<void(const QString &)> sink;
+    return sink;
+}
 
 // Qt says these of a program without a display or runtime folder; they tell the teacher
 // nothing and would drown the lesson's lines.
@@ -60,10 +70,30 @@ bool consoleLogEnabled()
 
 void consoleLog(const QString &text)
 {
-    if (!consoleLogEnabled())
-        return;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    if (consoleLogEnabled()) {
+        for (const QString &line : lines)
+            output->writeLine(visibleText(line));
+    }
+    // A copy: the sink may end itself, and what it says then comes after this text.
+    if (const auto sink = lessonSink()) {
+        for (const QString &line : stampedConsoleLines(text))
+            sink(line);
+    }
+}
+
+QStringList stampedConsoleLines(const QString &text)
+{
+    const QString stamp = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+    QStringList lines;
     for (const QString &line : text.split(QLatin1Char('\n')))
-        output->writeLine(line);
+        lines.append(stamp + QLatin1Char(' ') + visibleText(line));
+    return lines;
+}
+
+void setLessonLineSink(std::function<void(const QString &line)> sink)
+{
+    lessonSink() = std::move(sink);
 }
 
 void endConsoleLog()

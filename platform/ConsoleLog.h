@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 // Off until switched on (after the application object exists). Each line starts with the local
 // time and goes out at once when the reader takes it, so that a transcript taken with tee
@@ -10,10 +12,19 @@
 void setConsoleLogEnabled(bool on);
 bool consoleLogEnabled();
 // Writes "HH:MM:SS text" when the log is on; the text's own line breaks each begin a line, so
-// text from outside goes through consoleLines or visibleText first.
+// text from outside goes through the protocol's consoleLines or visibleText first.
 void consoleLog(const QString &text);
 // Gives lines still waiting a short while to go out, then switches the log off.
 void endConsoleLog();
+
+// The lines that consoleLog writes for the text, each "HH:MM:SS line" with the control
+// characters of the text made visible (TAB stays): what a terminal or file may receive.
+QStringList stampedConsoleLines(const QString &text);
+
+// A second keeper of the lesson, such as the server's transcript: it gets every line that
+// consoleLog makes, whether the console is on or not, after the console has written it. An
+// empty function ends it.
+void setLessonLineSink(std::function<void(const QString &line)> sink);
 
 // Routes Qt's own messages: the known harmless ones of a program without a display are
 // dropped, every other warning still goes to standard error.

@@ -17,6 +17,7 @@ const QString ShowWriteKey = QStringLiteral("ShowWrite");
 const QString ShowReadKey = QStringLiteral("Show_Read");
 const QString PageEnabledKey = QStringLiteral("PageEnabled");
 const QString MaxClientsPerAddressKey = QStringLiteral("MaxClientsPerAddress");
+const QString KeepTranscriptsKey = QStringLiteral("KeepTranscripts");
 
 constexpr int MinColorDigits = 6;
 
@@ -95,4 +96,11 @@ int loadMaxClientsPerAddress(const QString &path, int current)
     const int limit =
         ProfileFile(path).readInteger(serverSection(), MaxClientsPerAddressKey, current);
     return limit >= 0 ? limit : current;
+}
+
+bool loadKeepTranscripts(const QString &path, bool defaultValue)
+{
+    if (path.isEmpty())
+        return defaultValue;
+    return ProfileFile(path).readBool(serverSection(), KeepTranscriptsKey, defaultValue);
 }

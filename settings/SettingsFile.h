@@ -31,3 +31,7 @@ constexpr int DefaultMaxClientsPerAddress = 40;
 // The limit from Chat.ini: a value that does not parse or is below 0, or an absent key, keeps
 // the current one. An empty path reads nothing.
 int loadMaxClientsPerAddress(const QString &path, int current);
+// The server's KeepTranscripts: whether each lesson is kept in a transcript. Read only, never
+// written: a teacher who wants none writes KeepTranscripts=0 into [Server]. Absent or not
+// parsed: the default; an empty path reads nothing.
+bool loadKeepTranscripts(const QString &path, bool defaultValue = true);

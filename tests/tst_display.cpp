@@ -37,6 +37,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -171,6 +172,28 @@ StormFigures connectAndCloseLoop(int cycles, const std::atomic<bool> &stop)
     return figures;
 }
 
+// Whether the window asks for attention as the window manager sees it: the urgency hint of its
+// WM_HINTS or the demands-attention state; xprop reads both from the X server.
+bool asksForAttention(const QWidget *window)
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), QString::number(window->winId()),
+                 QStringLiteral("WM_HINTS"), QStringLiteral("_NET_WM_STATE")});
+    if (!xprop.waitForFinished(FrameWaitMs) || xprop.exitCode() != 0)
+        qFatal("xprop could not read the window's properties");
+    const QByteArray properties = xprop.readAllStandardOutput();
+    return properties.contains("_NET_WM_STATE_DEMANDS_ATTENTION") ||
+           properties.toLower().contains("urgency");
+}
+
+// Brings the window to the front, as a click on it does.
+bool activate(QWidget *window)
+{
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window, FrameWaitMs);
+}
+
 // Counts the message boxes on the screen as they are shown and hidden, also inside a box's
 // own event loop, and keeps the most that were open at once.
 class BoxCounter : public QObject
@@ -222,6 +245,7 @@ private slots:
     void f6MovesBetweenTheAreas();
     void altCOpensTheColourDialog();
     void messageBoxShowsItsCaption();
+    void windowBehindAsksForAttentionForLines();
 };
 
 void DisplayTest::initTestCase()
@@ -820,6 +844,62 @@ void DisplayTest::messageBoxShowsItsCaption()
     const int needed =
         QFontMetrics(title).horizontalAdvance(QStringLiteral("Ombrelin")) + 4 * titleBar;
     QVERIFY2(boxWidth >= needed, qPrintable(QStringLiteral("%1 < %2").arg(boxWidth).arg(needed)));
+}
+
+void DisplayTest::windowBehindAsksForAttentionForLines()
+{
+    QTemporaryDir serverFolder;
+    QTemporaryDir clientFolder;
+    BoxRecorder boxes;
+    auto server = startChatWindow(ProgramKind::ServerOnly, serverFolder.path(), "Tarquand");
+    auto client = startChatWindow(ProgramKind::ClientOnly, clientFolder.path(), "Ombrelin");
+    TFoChat &s = *server;
+    TFoChat &c = *client;
+    QVERIFY(showFramed(&s));
+    QTRY_VERIFY(inside(s).ServSock()->active());
+    s.move(20, 20);
+    QVERIFY(showFramed(&c));
+    clickMenu(inside(s).MeViWrit());
+    clickMenu(inside(s).MePageEn());
+    connectThroughDialog(c, QStringLiteral("127.0.0.1"));
+    QTRY_COMPARE(inside(c).LiBxClie()->count(), 1);
+
+    // The teacher's window in front, the student's behind it.
+    QVERIFY(activate(&s));
+    QVERIFY(!asksForAttention(&c));
+    // Page updates and list changes ask for nothing.
+    clickMenu(inside(s).MePageDo());
+    QTRY_VERIFY(inside(c).pageActive());
+    QTest::keyClick(inside(s).MoWrit(), Qt::Key_P);
+    QTRY_COMPARE(inside(c).MoRead()->toPlainText(), QStringLiteral("p"));
+    clickMenu(inside(s).MePageDo());
+    QTRY_VERIFY(!inside(c).pageActive());
+    inside(s).MoWrit()->clear();
+    RawClient other("127.0.0.2");
+    QVERIFY(other.connectTo(1024));
+    QTRY_COMPARE(inside(c).LiBxClie()->count(), 2);
+    settle(500);
+    QVERIFY(s.isActiveWindow());
+    QVERIFY(!asksForAttention(&c));
+
+    // A relayed line asks for attention until the student's window comes to the front.
+    QVERIFY(other.send("look here"));
+    QTRY_VERIFY(inside(c).MoRead()->toPlainText().endsWith(QStringLiteral("look here")));
+    QTRY_VERIFY(asksForAttention(&c));
+    QVERIFY(!asksForAttention(&s));
+    QVERIFY(activate(&c));
+    QTRY_VERIFY(!asksForAttention(&c));
+
+    // So does the teacher's line.
+    QVERIFY(activate(&s));
+    QTest::keyClicks(inside(s).MoWrit(), QStringLiteral("teacher"));
+    QTest::keyClick(inside(s).MoWrit(), Qt::Key_Return);
+    QTRY_VERIFY(inside(c).MoRead()->toPlainText().endsWith(QStringLiteral("teacher")));
+    QTRY_VERIFY(asksForAttention(&c));
+    QVERIFY(activate(&c));
+    QTRY_VERIFY(!asksForAttention(&c));
+    // What the server sent the other client is read, so its close is in order.
+    other.read(1 << 16, 200);
 }
 
 int main(int argc, char **argv)

@@ -53,6 +53,7 @@ public:
     CHAT_WINDOW_FIELD(MeShutDn)
     CHAT_WINDOW_FIELD(MeViPort)
     CHAT_WINDOW_FIELD(MeViRead)
+    CHAT_WINDOW_FIELD(MeViTrans)
     CHAT_WINDOW_FIELD(MeViWrit)
     CHAT_WINDOW_FIELD(MeView)
     CHAT_WINDOW_FIELD(MoRead)
@@ -78,8 +79,10 @@ public:
     CHAT_WINDOW_FIELD(SpBuListen)
     CHAT_WINDOW_FIELD(StatusBar)
     CHAT_WINDOW_FIELD(Timer)
+    CHAT_WINDOW_FIELD(FTranscript)
 
     // Handlers, commands and the read access to the state
+    CHAT_WINDOW_METHOD(AppendReadLine)
     CHAT_WINDOW_METHOD(ArrangePanels)
     CHAT_WINDOW_METHOD(BorderColorClick)
     CHAT_WINDOW_METHOD(BorderWidthChange)
@@ -110,6 +113,7 @@ public:
     CHAT_WINDOW_METHOD(MeShutDnClick)
     CHAT_WINDOW_METHOD(MeViPortClick)
     CHAT_WINDOW_METHOD(MeViReadClick)
+    CHAT_WINDOW_METHOD(MeViTransClick)
     CHAT_WINDOW_METHOD(MeViWritClick)
     CHAT_WINDOW_METHOD(MoWritChange)
     CHAT_WINDOW_METHOD(MoWritKeyDown)

@@ -1,0 +1,229 @@
+// The server keeps the lesson: a transcript from Listen to ShutDown, in the window and headless.
+
+#include "support/ChatWindowAccess.h"
+#include "support/ChatWindowFixture.h"
+#include "support/NetFixture.h"
+#include "support/ServerProgram.h"
+#include "support/StripTest.h"
+#include "support/TestFiles.h"
+
+#include "platform/LessonTranscript.h"
+#include "platform/PanelStatusBar.h"
+#include "platform/ServerSocket.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <csignal>
+
+namespace {
+const QByteArray Off = "#EchoOfOf";
+
+// Points XDG_DATA_HOME at a folder of the test's own while it lives.
+struct DataHome
+{
+    DataHome() : previous(qgetenv("XDG_DATA_HOME"))
+    {
+        qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    }
+    ~DataHome() { qputenv("XDG_DATA_HOME", previous); }
+    QString lessons() const { return home.filePath(QStringLiteral("lanchat/lessons")); }
+    QStringList transcripts() const
+    {
+        return QDir(lessons()).entryList(QStringList{"*.txt"}, QDir::Files, QDir::Name);
+    }
+    QTemporaryDir home;
+    QByteArray previous;
+};
+
+// The transcript's lines without their time stamps.
+QStringList unstamped(const QString &path)
+{
+    QStringList lines =
+        QString::fromUtf8(readBytes(path)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (QString &line : lines)
+        line = line.mid(9);
+    return lines;
+}
+
+// Receives the URLs the program asks the desktop to open.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    UrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+} // namespace
+
+class TranscriptWindowTest : public StripTest
+{
+    Q_OBJECT
+
+private slots:
+    void keptFromListenToShutDown();
+    void keepTranscriptsZeroKeepsNone();
+    void unwritableFolderIsSaidOnceAndTheChatGoesOn();
+    void menuEntryShowsTheFolder();
+    void headlessTranscriptHoldsTheConsoleLines();
+};
+
+void TranscriptWindowTest::keptFromListenToShutDown()
+{
+    DataHome data;
+    StartedWindow started(ProgramKind::ServerOnly, QStringLiteral("Tarquand"));
+    TFoChat &w = *started.window;
+    QTRY_VERIFY(inside(w).ServSock()->active());
+    QCOMPARE(data.transcripts().size(), 1);
+    const QString first = data.lessons() + QLatin1Char('/') + data.transcripts().front();
+    QCOMPARE(inside(w).FTranscript().filePath(), first);
+    QCOMPARE(unstamped(first), QStringList{"Listening for Clients on port 1024 ..."});
+
+    auto a = connectRawClient("127.0.0.2");
+    QVERIFY(a);
+    QCOMPARE(readLike(*a, Off + "#CommList127.000.000.002"), Off + "#CommList127.000.000.002");
+    // Lines arrive in the file while the server runs; a hostile escape arrives made visible.
+    QVERIFY(a->send("hi\x1b[2J"));
+    QCOMPARE(readLike(*a, "E 127.000.000.002: hi\x1b[2J"),
+             QByteArray("E 127.000.000.002: hi\x1b[2J"));
+    QCOMPARE(unstamped(first), (QStringList{"Listening for Clients on port 1024 ...",
+                                            "Client 127.000.000.002 joined (1 connected)",
+                                            "C 127.000.000.002: hi^[[2J"}));
+
+    clickMenu(inside(w).MeShutDn());
+    QVERIFY(a->waitForClose());
+    const QByteArray closed = readBytes(first);
+    QVERIFY(!inside(w).FTranscript().recording());
+    // A new lesson, a new file; the first stays as it was, even when both begin in one second.
+    clickMenu(inside(w).MeListen());
+    QVERIFY(inside(w).ServSock()->active());
+    QCOMPARE(data.transcripts().size(), 2);
+    QCOMPARE(readBytes(first), closed);
+    QVERIFY(inside(w).FTranscript().filePath() != first);
+}
+
+void TranscriptWindowTest::keepTranscriptsZeroKeepsNone()
+{
+    DataHome data;
+    QTemporaryDir folder;
+    writeBytes(folder.filePath(QStringLiteral("Chat.ini")), "[Server]\r\nKeepTranscripts=0\r\n");
+    BoxRecorder boxes;
+    auto w = startChatWindow(ProgramKind::ServerOnly, folder.path(), QStringLiteral("Tarquand"));
+    QTRY_VERIFY(inside(w).ServSock()->active());
+    auto a = connectRawClient("127.0.0.2");
+    QVERIFY(a);
+    QCOMPARE(readLike(*a, Off + "#CommList127.000.000.002"), Off + "#CommList127.000.000.002");
+    QVERIFY(a->send("hello"));
+    QCOMPARE(readLike(*a, "E 127.000.000.002: hello"), QByteArray("E 127.000.000.002: hello"));
+    QVERIFY(!QFileInfo::exists(data.lessons()));
+    QCOMPARE(inside(w).StatusBar()->panelText(1),
+             QStringLiteral(" Server is new connected to Client: 127.0.0.2"));
+    w.reset();
+    // Read, never written: the key stays as the teacher wrote it, and no other appears.
+    QVERIFY(readBytes(folder.filePath(QStringLiteral("Chat.ini"))).contains("KeepTranscripts=0"));
+}
+
+void TranscriptWindowTest::unwritableFolderIsSaidOnceAndTheChatGoesOn()
+{
+    DataHome data;
+    // Tests run as root: a regular file where the program's data folder should be stops it.
+    writeBytes(data.home.filePath(QStringLiteral("lanchat")), "in the way");
+    StartedWindow started(ProgramKind::ServerOnly, QStringLiteral("Tarquand"));
+    TFoChat &w = *started.window;
+    QTRY_VERIFY(inside(w).ServSock()->active());
+    const QString said = inside(w).StatusBar()->panelText(1);
+    QVERIFY2(
+        said.startsWith(QStringLiteral(" Lesson transcript off: cannot write ") + data.lessons()),
+        qPrintable(said));
+    QVERIFY(said.endsWith(QStringLiteral("(Not a directory)")));
+    QVERIFY(started.boxes.boxes.isEmpty());
+
+    auto a = connectRawClient("127.0.0.2");
+    QVERIFY(a);
+    QCOMPARE(readLike(*a, Off + "#CommList127.000.000.002"), Off + "#CommList127.000.000.002");
+    QVERIFY(a->send("still here"));
+    QCOMPARE(readLike(*a, "E 127.000.000.002: still here"),
+             QByteArray("E 127.000.000.002: still here"));
+    // Said once: the joins and lines after it say nothing more about it.
+    QCOMPARE(inside(w).StatusBar()->panelText(1),
+             QStringLiteral(" Server is new connected to Client: 127.0.0.2"));
+    QVERIFY(!inside(w).FTranscript().recording());
+}
+
+void TranscriptWindowTest::menuEntryShowsTheFolder()
+{
+    DataHome data;
+    StartedWindow started(ProgramKind::Switchable, QStringLiteral("Fendrake"));
+    TFoChat &w = *started.window;
+    QVERIFY(!inside(w).MeViTrans()->isVisible());
+    clickMenu(inside(w).MeServer());
+    QVERIFY(inside(w).MeViTrans()->isVisible());
+    QCOMPARE(inside(w).MeViTrans()->text(), QStringLiteral("Lesson &Transcripts..."));
+    QVERIFY(inside(w).FTranscript().recording());
+
+    // Where the desktop cannot open it (the offscreen platform cannot), a box says where.
+    clickMenu(inside(w).MeViTrans());
+    QCOMPARE(started.boxes.texts(),
+             QStringList{QStringLiteral("The lesson transcripts are kept in the folder\n") +
+                         data.lessons()});
+    {
+        UrlCatcher desktop;
+        clickMenu(inside(w).MeViTrans());
+        QCOMPARE(desktop.opened, QList<QUrl>{QUrl::fromLocalFile(data.lessons())});
+        QCOMPARE(started.boxes.texts().size(), 1);
+    }
+
+    // The client role ends the lesson's transcript, and its lines never reach it.
+    clickMenu(inside(w).MeClient());
+    QVERIFY(!inside(w).MeViTrans()->isVisible());
+    QVERIFY(!inside(w).FTranscript().recording());
+    const QString file = inside(w).FTranscript().filePath();
+    const QByteArray kept = readBytes(file);
+    inside(w).AppendReadLine(QByteArray("S 127.000.000.001: a client's line"));
+    QCOMPARE(readBytes(file), kept);
+}
+
+void TranscriptWindowTest::headlessTranscriptHoldsTheConsoleLines()
+{
+    DataHome data;
+    ServerProgram server(QStringLiteral(SERVER_PROGRAM));
+    QVERIFY(server.start());
+    auto a = connectWhenListening("127.0.0.2");
+    QVERIFY(a);
+    QCOMPARE(readLike(*a, Off + "#CommList127.000.000.002"), Off + "#CommList127.000.000.002");
+    QVERIFY(a->send("Gr\xFC\xDF"
+                    "e \x1b]0;x\x07"));
+    QVERIFY(!readLike(*a, "E 127.000.000.002: Gr\xFC\xDF"
+                          "e \x1b]0;x\x07")
+                 .isEmpty());
+    QVERIFY(a->finish());
+    QTRY_VERIFY(readBytes(data.lessons() + QLatin1Char('/') + data.transcripts().value(0))
+                    .contains("left (0 connected)"));
+    server.signal(SIGTERM);
+    QVERIFY(server.process().waitForFinished(20000));
+    const QStringList console = QString::fromLocal8Bit(server.process().readAllStandardOutput())
+                                    .split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(data.transcripts().size(), 1);
+    const QStringList transcript =
+        QString::fromUtf8(readBytes(data.lessons() + QLatin1Char('/') + data.transcripts().front()))
+            .split('\n', Qt::SkipEmptyParts);
+    // Every line of the console from Listen on, the same in the file.
+    const qsizetype from = console.indexOf(transcript.value(0));
+    QVERIFY2(from >= 0, qPrintable(console.join('\n')));
+    QCOMPARE(console.mid(from, transcript.size()), transcript);
+    QVERIFY(transcript.join('\n').contains(QStringLiteral("C 127.000.000.002: Grüße ^[]0;x^G")));
+    QVERIFY(transcript.join('\n').contains(
+        QStringLiteral("Client 127.000.000.002 left (0 connected)")));
+}
+
+QTEST_MAIN(TranscriptWindowTest)
+
+#include "tst_net_transcript.moc"
