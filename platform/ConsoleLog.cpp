@@ -54,8 +54,12 @@ void consoleLog(const QString &text)
         return;
     const QString stamp = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
     QByteArray lines;
-    for (const QString &line : text.split(QLatin1Char('\n')))
-        lines += (stamp + QLatin1Char(' ') + line + QLatin1Char('\n')).toLocal8Bit();
+    // A text that ends with a line break ends its last line there, and begins no empty one.
+    QStringView body(text);
+    if (body.endsWith(QLatin1Char('\n')))
+        body.chop(1);
+    for (const QStringView line : body.split(QLatin1Char('\n')))
+        lines += (stamp + QLatin1Char(' ') + line.toString() + QLatin1Char('\n')).toLocal8Bit();
     if (std::fwrite(lines.constData(), 1, size_t(lines.size()), stdout) != size_t(lines.size()) ||
         std::fflush(stdout) != 0)
         enabled = false;

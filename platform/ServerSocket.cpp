@@ -216,6 +216,14 @@ void ServerSocket::raiseDisconnect(SocketConnection *connection)
     raiseSocketEvent(onClientDisconnect, connection);
 }
 
+void ServerSocket::closeConnection(SocketConnection *connection)
+{
+    if (!connection->connected() || connection->disconnecting())
+        return;
+    connection->shutDownInOrder();
+    raiseDisconnect(connection);
+}
+
 void ServerSocket::transferFailed(SocketConnection *connection, SocketErrorEvent event, int code)
 {
     QPointer<ServerSocket> alive(this);
