@@ -245,8 +245,11 @@ bool rightClickRow(QListWidget *list, int row)
 QByteArray readUntil(RawClient &client, const QByteArray &text)
 {
     QByteArray got;
-    for (int i = 0; i < 50 && !got.contains(text); ++i)
-        got += client.read(1, 100) + client.readAvailable();
+    for (int i = 0; i < 50 && !got.contains(text); ++i) {
+        // One after the other: the order of a sum's operands is not fixed.
+        got += client.read(1, 100);
+        got += client.readAvailable();
+    }
     return got;
 }
 

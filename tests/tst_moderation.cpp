@@ -15,11 +15,6 @@ Q_DECLARE_METATYPE(ConsoleCommand::Kind)
 namespace {
 const QByteArray Muted = "S 010.000.000.001: You are muted: your lines reach only the teacher.";
 const QByteArray Unmuted = "S 010.000.000.001: You may write to the class again.";
-
-ClientAddress host(const char *text, std::optional<int> port = std::nullopt)
-{
-    return {QString::fromLatin1(text), port};
-}
 } // namespace
 
 class ModerationTest : public QObject

@@ -26,8 +26,11 @@ QByteArray outputUntil(QProcess &process, QByteArray &output, const QByteArray &
 QByteArray readUntil(RawClient &client, const QByteArray &text)
 {
     QByteArray got;
-    for (int i = 0; i < 50 && !got.contains(text); ++i)
-        got += client.read(1, 100) + client.readAvailable();
+    for (int i = 0; i < 50 && !got.contains(text); ++i) {
+        // One after the other: the order of a sum's operands is not fixed.
+        got += client.read(1, 100);
+        got += client.readAvailable();
+    }
     return got;
 }
 
@@ -51,7 +54,11 @@ struct Lesson
             return false;
         outputUntil(server.process(), output, "Client 127.000.000.003 joined");
         const QByteArray both = "#CommList127.000.000.002,127.000.000.003";
-        return readUntil(*a, both).contains(both) && readUntil(*b, both).contains(both);
+        const QByteArray atA = readUntil(*a, both);
+        const QByteArray atB = readUntil(*b, both);
+        if (!atA.contains(both) || !atB.contains(both))
+            qWarning() << "a read" << atA << "b read" << atB << "output" << output;
+        return atA.contains(both) && atB.contains(both);
     }
     void type(const QByteArray &line) { server.process().write(line + "\n"); }
     bool says(const QByteArray &text)
