@@ -5,6 +5,9 @@
 #include "support/ChatWindowFixture.h"
 #include "support/NetFixture.h"
 
+#include "platform/ServerSocket.h"
+#include "res/ChatAni.h"
+
 #include <QApplication>
 #include <QListWidget>
 #include <QMenu>
@@ -33,6 +36,8 @@ class ModerationWindowTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { ChatAniStart(); }
+    void cleanupTestCase() { ChatAniEnd(); }
     void mutedStudentComesBackMuted();
     void portsShownMarkEveryEntryOfTheHost();
     void lineToOneNeedsALineAndAClient();
