@@ -4,6 +4,7 @@
 #include "platform/Ansi.h"
 #include "platform/ConsoleLog.h"
 #include "platform/HandlerGuard.h"
+#include "platform/MenuItem.h"
 #include "platform/ServerSocket.h"
 #include "protocol/ConnectionList.h"
 #include "protocol/WireProtocol.h"
@@ -36,13 +37,10 @@ void TFoChat::createClientListMenu()
     FMutes = std::make_unique<MuteList>();
     MeClie = new QMenu(this);
     auto command = [this](const char *caption, void (TFoChat::*handler)(QObject *)) {
-        QAction *item = MeClie->addAction(QString::fromLatin1(caption));
-        connect(item, &QAction::triggered, this,
-                guarded([this, handler] { (this->*handler)(nullptr); }));
-        return item;
+        return addMenuItem(MeClie, QString::fromLatin1(caption),
+                           [this, handler] { (this->*handler)(nullptr); });
     };
     MeMute = command("&Mute", &TFoChat::MeMuteClick);
-    MeMute->setCheckable(true);
     MeLineTo = command("Send &Line to this Client", &TFoChat::MeLineToClick);
     MeKick = command("&Disconnect", &TFoChat::MeKickClick);
     N3 = MeClie->addSeparator();
@@ -93,7 +91,7 @@ void TFoChat::LiBxClieContextMenu(const QPoint &globalPosition)
     const int row = LiBxClie->currentRow();
     const std::optional<ClientAddress> address =
         readClientAddress(LiBxClie->currentItem()->text().section(QLatin1Char(' '), 0, 0));
-    MeMute->setChecked(address && FMutes->muted(address->host));
+    setTicked(MeMute, address && FMutes->muted(address->host));
     MeMute->setEnabled(address.has_value());
     SocketConnection *client = listedConnection(row);
     MeLineTo->setEnabled(client && !typedLine(MoWrit->toPlainText()).isEmpty());
