@@ -10,9 +10,10 @@ if [ "${1:-}" = "test" ]; then
     # clang-format to check the layout of the code; validators of the menu entries and the AppStream file, dpkg-shlibdeps for the package,
     # file for the icons' sizes, unshare and mount for the read-only program folder, python3
     # to redraw the pictures and to run the students' example client; a virtual X server and
-    # a window manager for the real-display test; clang with libFuzzer for the fuzz harnesses.
+    # a window manager for the real-display test, xdotool for its real right clicks and
+    # ImageMagick for the screenshots; clang with libFuzzer for the fuzz harnesses.
     packages+=(clang-format desktop-file-utils appstream dpkg-dev file util-linux mount python3 xvfb openbox
-        clang libclang-rt-dev)
+        xdotool imagemagick clang libclang-rt-dev)
 fi
 missing=()
 for package in "${packages[@]}"; do
