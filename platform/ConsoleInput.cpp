@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 #include <utility>
 
@@ -14,6 +15,19 @@ constexpr size_t ReadChunk = 4096;
 // One notification reads at most this much, so that a flood on standard input cannot hold up
 // the chat; the rest comes with the next notification.
 constexpr int ReadsPerNotification = 16;
+
+// Whether a read would return at once. The descriptor itself stays blocking: a terminal's
+// standard input usually shares its flags with standard output, whose writes must not start
+// failing because the input was made non-blocking.
+bool readableNow(int descriptor)
+{
+    pollfd watched{descriptor, POLLIN, 0};
+    int ready;
+    do
+        ready = ::poll(&watched, 1, 0);
+    while (ready < 0 && errno == EINTR);
+    return ready > 0;
+}
 } // namespace
 
 ConsoleInput::ConsoleInput(int descriptor, QObject *parent)
@@ -23,10 +37,8 @@ ConsoleInput::ConsoleInput(int descriptor, QObject *parent)
     // terminal: the read fails instead, and the input ends there.
     if (::isatty(descriptor))
         std::signal(SIGTTIN, SIG_IGN);
-    FFlags = ::fcntl(descriptor, F_GETFL);
-    if (FFlags < 0 || (FFlags & O_ACCMODE) == O_WRONLY)
-        return;
-    if (!(FFlags & O_NONBLOCK) && ::fcntl(descriptor, F_SETFL, FFlags | O_NONBLOCK) != 0)
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    if (flags < 0 || (flags & O_ACCMODE) == O_WRONLY)
         return;
     FNotifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
     connect(FNotifier, &QSocketNotifier::activated, this, [this] { readable(); });
@@ -44,13 +56,12 @@ void ConsoleInput::stop()
     FNotifier->setEnabled(false);
     FNotifier->deleteLater();
     FNotifier = nullptr;
-    ::fcntl(FDescriptor, F_SETFL, FFlags);
 }
 
 void ConsoleInput::readable()
 {
     char buffer[ReadChunk];
-    for (int i = 0; i < ReadsPerNotification && FNotifier; ++i) {
+    for (int i = 0; i < ReadsPerNotification && FNotifier && readableNow(FDescriptor); ++i) {
         const ssize_t got = ::read(FDescriptor, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;

@@ -7,10 +7,10 @@
 
 class QSocketNotifier;
 
-// Reads a descriptor (standard input) line by line on the event loop: each read takes what is
-// there and never waits. A line longer than MaxLineBytes is cut there and the rest of it
-// dropped. At the end of the input, or when it cannot be read at all (closed, or /dev/null as
-// under a service manager), it stops quietly.
+// Reads a descriptor (standard input) line by line on the event loop: a read is made only when
+// it returns at once, so the program never waits for the input. A line longer than MaxLineBytes is
+// cut there and the rest of it dropped. At the end of the input, or when it cannot be read at all
+// (closed, or /dev/null as under a service manager), it stops quietly.
 class ConsoleInput : public QObject
 {
     Q_OBJECT
@@ -31,9 +31,6 @@ private:
     void takeLine(QByteArray line);
 
     int FDescriptor;
-    // The descriptor's flags as found, given back at the end: a terminal's flags belong to the
-    // shell that started us too.
-    int FFlags = -1;
     QSocketNotifier *FNotifier = nullptr;
     QByteArray FPending;
     // The rest of a cut line is being dropped.

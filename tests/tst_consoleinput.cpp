@@ -54,7 +54,7 @@ private slots:
     void endOfInputStopsQuietly();
     void nothingToReadStopsAtOnce_data();
     void nothingToReadStopsAtOnce();
-    void flagsAreGivenBack();
+    void flagsAreLeftAlone();
 };
 
 void ConsoleInputTest::readsLines_data()
@@ -148,14 +148,16 @@ void ConsoleInputTest::nothingToReadStopsAtOnce()
         ::close(descriptor);
 }
 
-void ConsoleInputTest::flagsAreGivenBack()
+void ConsoleInputTest::flagsAreLeftAlone()
 {
+    // A terminal's standard input shares its flags with standard output: they stay as found.
     Pipe pipe;
     const int before = ::fcntl(pipe.ends[0], F_GETFL);
-    QVERIFY(!(before & O_NONBLOCK));
     {
         ConsoleInput input(pipe.ends[0]);
-        QVERIFY(::fcntl(pipe.ends[0], F_GETFL) & O_NONBLOCK);
+        pipe.write("x\n");
+        QCOMPARE(linesOf(input, 1), Lines{"x"});
+        QCOMPARE(::fcntl(pipe.ends[0], F_GETFL), before);
     }
     QCOMPARE(::fcntl(pipe.ends[0], F_GETFL), before);
 }
