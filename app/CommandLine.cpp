@@ -44,15 +44,20 @@ QString description(ProgramKind kind)
 {
     switch (kind) {
     case ProgramKind::ClientOnly:
-        return QStringLiteral("Chat client for a local network, for computer-science lessons.");
+        return QStringLiteral("Chat client for a local network, for computer-science lessons.\n"
+                              "Needs a display; Tarquand runs without one.");
     case ProgramKind::ServerOnly:
-        return QStringLiteral("Chat server for a local network, for computer-science lessons.\n"
-                              "Listens on TCP port 1024 by itself.");
+        return QStringLiteral(
+            "Chat server for a local network, for computer-science lessons.\n"
+            "Listens on TCP port 1024 by itself. Without a display (neither DISPLAY nor\n"
+            "WAYLAND_DISPLAY set) it runs headless: the lesson goes to standard output, and\n"
+            "lines to the class and commands (/help) are read from standard input.");
     case ProgramKind::Switchable:
         break;
     }
     return QStringLiteral("Chat for a local network, for computer-science lessons: client or\n"
-                          "server, switched in the Mode menu.");
+                          "server, switched in the Mode menu. Needs a display; Tarquand runs\n"
+                          "without one.");
 }
 
 // The program's name and the arguments are echoed to a terminal: a control character in them
@@ -160,4 +165,26 @@ CommandLineAnswer answerCommandLine(const QStringList &arguments, ProgramKind ki
                                               QStringLiteral(CHAT_VERSION)),
                 QString()};
     return {};
+}
+
+DisplayChoice chooseDisplay(const QStringList &arguments, const QProcessEnvironment &environment,
+                            ProgramKind kind)
+{
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        if (!environment.value(QString::fromLatin1(name)).isEmpty())
+            return DisplayChoice::AsAsked;
+    }
+    // Qt takes its options with one dash or two.
+    for (const QString &argument : arguments.mid(1)) {
+        if (argument == QLatin1String("-platform") || argument == QLatin1String("--platform"))
+            return DisplayChoice::AsAsked;
+    }
+    return kind == ProgramKind::ServerOnly ? DisplayChoice::Headless : DisplayChoice::NoDisplay;
+}
+
+QString noDisplayText(const QString &program)
+{
+    return QStringLiteral("%1 needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+                          "Tarquand runs without one.\n")
+        .arg(program.mid(program.lastIndexOf(QLatin1Char('/')) + 1));
 }

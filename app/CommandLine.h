@@ -3,6 +3,7 @@
 
 #include "settings/ProgramKind.h"
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -19,3 +20,18 @@ struct CommandLineAnswer
 // --help and --version work where no display is. Qt's own options, such as -platform, -display
 // and -style, are left for the application object to take.
 CommandLineAnswer answerCommandLine(const QStringList &arguments, ProgramKind kind);
+
+// Where the program's windows go when it starts.
+enum class DisplayChoice
+{
+    // A display is there, or a platform was asked for (-platform, QT_QPA_PLATFORM).
+    AsAsked,
+    // No display and nothing asked for: the server runs headless by itself.
+    Headless,
+    // No display and nothing asked for: a program with windows cannot run.
+    NoDisplay
+};
+DisplayChoice chooseDisplay(const QStringList &arguments, const QProcessEnvironment &environment,
+                            ProgramKind kind);
+// The one line a program with windows says when it has no display.
+QString noDisplayText(const QString &program);

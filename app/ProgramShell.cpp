@@ -4,14 +4,17 @@
 #include "chatwindow/ParlaneU.h"
 #include "platform/AppTitle.h"
 #include "platform/ChatApplication.h"
+#include "platform/ConsoleInput.h"
 #include "platform/ConsoleLog.h"
 #include "platform/HandlerGuard.h"
 #include "platform/SocketLayer.h"
+#include "protocol/ConsoleCommand.h"
 #include "protocol/WireProtocol.h"
 #include "res/ChatAni.h"
 
 #include <QGuiApplication>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 // What a teacher needs to start the lesson: where the clients connect, and how to stop.
@@ -20,11 +23,20 @@ QString consoleGreeting(const TFoChat &window)
     const QStringList addresses = window.localAddressTexts();
     return QStringLiteral("%1: chat server on port %2.\n"
                           "Clients connect to one of these addresses: %3\n"
+                          "%4\n"
                           "Ctrl+C stops the server.")
         .arg(applicationTitle())
         .arg(ChatPort)
         .arg(addresses.isEmpty() ? QStringLiteral("(none found)")
-                                 : addresses.join(QStringLiteral(", ")));
+                                 : addresses.join(QStringLiteral(", ")),
+             consoleCommandSummary());
+}
+
+QString stoppedText(int clients)
+{
+    return QStringLiteral("Server stopped; %1 connected.")
+        .arg(clients == 1 ? QStringLiteral("1 client was")
+                          : QStringLiteral("%1 clients were").arg(clients));
 }
 
 // Each program's desktop entry, by which desktops match its windows to the menu entry.
@@ -53,12 +65,34 @@ bool answeredCommandLine(int argc, char **argv, ProgramKind kind, int &exitCode)
     exitCode = answer.exitCode;
     return !answer.run;
 }
+
+// Without a display the server runs headless as the run script starts it; the programs with
+// windows say that they need one, rather than letting Qt abort.
+bool answeredNoDisplay(int argc, char **argv, ProgramKind kind, int &exitCode)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    switch (chooseDisplay(arguments, QProcessEnvironment::systemEnvironment(), kind)) {
+    case DisplayChoice::AsAsked:
+        return false;
+    case DisplayChoice::Headless:
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return false;
+    case DisplayChoice::NoDisplay:
+        break;
+    }
+    std::fputs(noDisplayText(arguments.front()).toLocal8Bit().constData(), stderr);
+    exitCode = 1;
+    return true;
+}
 } // namespace
 
 int runChatProgram(int argc, char **argv, ProgramKind kind)
 {
     int exitCode = 0;
-    if (answeredCommandLine(argc, argv, kind, exitCode))
+    if (answeredCommandLine(argc, argv, kind, exitCode) ||
+        answeredNoDisplay(argc, argv, kind, exitCode))
         return exitCode;
     installQuietQtMessages();
     QGuiApplication::setDesktopFileName(desktopFileName(kind));
@@ -71,11 +105,20 @@ int runChatProgram(int argc, char **argv, ProgramKind kind)
     {
         TFoChat window;
         runHandler([&] { window.SetProgramKind(kind); });
-        if (consoleLogEnabled())
+        // The teacher's lines and commands come from standard input while the server runs.
+        std::unique_ptr<ConsoleInput> input;
+        if (consoleLogEnabled()) {
             consoleLog(consoleGreeting(window));
+            input = std::make_unique<ConsoleInput>(STDIN_FILENO);
+            input->onLine = [&window](const QByteArray &line) {
+                window.consoleLine(QString::fromLocal8Bit(line));
+            };
+        }
         application.closeOnStopSignals(&window);
         window.show();
         application.exec();
+        if (consoleLogEnabled())
+            consoleLog(stoppedText(window.connectedClientCount()));
     }
     endConsoleLog();
     ChatAniEnd();

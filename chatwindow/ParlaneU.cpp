@@ -12,6 +12,7 @@
 #include "platform/ServerSocket.h"
 #include "platform/SpeedButton.h"
 #include "platform/WindowFrame.h"
+#include "protocol/Moderation.h"
 #include "protocol/WireProtocol.h"
 #include "res/ChatAni.h"
 #include "settings/SettingsLocation.h"
@@ -64,6 +65,7 @@ TFoChat::TFoChat(QWidget *parent) : QMainWindow(parent)
     createControls();
     createMenu();
     createSockets();
+    createClientListMenu();
     // Where the platform knows the frame at once, the outer position and sizes hold from the
     // start; elsewhere they are applied again once the window manager has framed the window.
     winId();
@@ -349,6 +351,8 @@ bool TFoChat::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ClientArea && event->type() == QEvent::Resize)
         clientAreaResized();
+    if (clientListMenuEvent(watched, event))
+        return true;
     if (watched == MoWrit && event->type() == QEvent::KeyPress) {
         // The write area's key-down handler sees the key before the memo inserts anything.
         auto *key = static_cast<QKeyEvent *>(event);

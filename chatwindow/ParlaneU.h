@@ -8,11 +8,15 @@
 #include "settings/RoleSettings.h"
 
 #include <QHash>
+#include <QList>
 #include <QMainWindow>
 #include <QMargins>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <memory>
 
 class QAction;
 class QComboBox;
@@ -23,6 +27,7 @@ class QPlainTextEdit;
 class QTimer;
 class ClientSocket;
 class IntervalTimer;
+class MuteList;
 class Panel;
 class PanelStatusBar;
 class ServerSocket;
@@ -31,6 +36,8 @@ class SocketEndpoints;
 class SpeedButton;
 class WindowFrame;
 enum class SocketErrorEvent;
+enum class MuteChange;
+struct ClientAddress;
 
 // The chat's main window: every control, both sockets, the timer and all chat state.
 class TFoChat : public QMainWindow
@@ -54,6 +61,10 @@ public:
     void SetProgramKind(ProgramKind kind);
     // The host's own addresses as the address box lists them, first one first.
     QStringList localAddressTexts() const;
+    // The headless console hands the window each line the teacher typed.
+    void consoleLine(const QString &line);
+    // How many clients are connected now, for the console's last line.
+    int connectedClientCount() const;
 
 protected:
     void customEvent(QEvent *event) override;
@@ -118,6 +129,32 @@ private:
     void StartTranscript();
     void StopTranscript();
     void MeViTransClick(QObject *sender);
+    // Moderation: muting by address, disconnecting, a line to one client
+    void MuteClients(MuteChange change, const QString &host);
+    void DisconnectClient(SocketConnection *client);
+    void SendLineToClient(SocketConnection *client, const QByteArray &line);
+    // Marks the muted entries of the client list box.
+    void ShowClientMutes();
+    // Notes the connections behind the rows of the list just rebuilt and marks the muted ones.
+    void listConnections();
+    // The connection that a row of the client list box stands for; null once it has gone.
+    SocketConnection *listedConnection(int row) const;
+    // Opens the client list's menu for the selected entry, at a point of the screen.
+    void LiBxClieContextMenu(const QPoint &globalPosition);
+    void MeMuteClick(QObject *sender);
+    void MeLineToClick(QObject *sender);
+    void MeKickClick(QObject *sender);
+    void MeMuteAllClick(QObject *sender);
+    void MeUnmuteAllClick(QObject *sender);
+    void createClientListMenu();
+    bool clientListMenuEvent(QObject *watched, QEvent *event);
+
+    // The headless console's commands
+    void ConsoleCommandList();
+    // Runs the action on every client at the address; says so when nobody has it.
+    void ConsoleCommandOnClients(const ClientAddress &address,
+                                 const std::function<void(SocketConnection *)> &action);
+    QList<SocketConnection *> clientsAt(const ClientAddress &address) const;
 
     // Client role
     void MeConnecClick(QObject *sender);
@@ -223,6 +260,14 @@ private:
     QMenu *MeHelp = nullptr;
     QAction *MeAbout = nullptr;
     QAction *MeHelp1 = nullptr;
+    // The client list box's menu, in the server role.
+    QMenu *MeClie = nullptr;
+    QAction *MeMute = nullptr;
+    QAction *MeLineTo = nullptr;
+    QAction *MeKick = nullptr;
+    QAction *N3 = nullptr;
+    QAction *MeMuteAll = nullptr;
+    QAction *MeUnmuteAll = nullptr;
 
     void createControls();
     void createMenu();
@@ -271,6 +316,10 @@ private:
     // KeepTranscripts of Chat.ini, and the transcript of the lesson while listening.
     bool FKeepTranscripts = true;
     LessonTranscript FTranscript;
+    // Who is muted, for as long as the server runs.
+    std::unique_ptr<MuteList> FMutes;
+    // The connections behind the client list box's rows, as the last rebuild listed them.
+    QList<QPointer<SocketConnection>> FListedConnections;
     // The window's outer size, the frame included, as the sizes kept per role are.
     WindowFrame *FFrame = nullptr;
 };

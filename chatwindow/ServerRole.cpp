@@ -12,6 +12,7 @@
 #include "platform/SystemError.h"
 #include "protocol/AddressLimit.h"
 #include "protocol/ConnectionList.h"
+#include "protocol/Moderation.h"
 #include "protocol/WireProtocol.h"
 #include "res/ChatAni.h"
 
@@ -57,6 +58,7 @@ void TFoChat::SpBuListenClick(QObject *)
         StopTranscript();
         SetStatus(QString(), QString());
         LiBxClie->clear();
+        FListedConnections.clear();
     }
 }
 
@@ -88,6 +90,7 @@ void TFoChat::ServSockClientConnect(SocketConnection *socket)
 {
     MePageDo->setEnabled(ServSock->connectionCount() == 1);
     socket->sendText(PageMarkers[FPageActive]);
+    greetMuted(*FMutes, *socket, showPorts());
 }
 
 void TFoChat::ServSockAccept(SocketConnection *socket)
@@ -115,6 +118,7 @@ void TFoChat::WMRefreshClients()
     FRefreshPosted = false;
     const QList<QByteArray> entries = listedClients(ServerPeers(*ServSock), showPorts());
     ReplaceClientList(entries);
+    listConnections();
     if (LiBxClie->count() != 1 && FPageWanted)
         MePageDoClick(nullptr);
     sendToConnected(ServerPeers(*ServSock), clientListMessage(entries));
@@ -128,6 +132,10 @@ void TFoChat::ServSockClientRead(SocketConnection *socket)
     const QByteArray message = socket->receiveText();
     if (FPageActive) {
         ShowPage(message);
+        return;
+    }
+    if (FMutes->muted(clientHost(*socket))) {
+        AppendReadLine(mutedLineOf(*socket, message, showPorts()));
         return;
     }
     const Relay relay = relayOf(*socket, message, showPorts());
@@ -151,17 +159,24 @@ void TFoChat::ServSockClientDisconnect(SocketConnection *socket)
                    .arg(connectedCount(ServerPeers(*ServSock)) - 1));
 }
 
-void TFoChat::ServSockClientError(SocketConnection *socket, SocketErrorEvent, int &errorCode)
+void TFoChat::ServSockClientError(SocketConnection *socket, SocketErrorEvent event, int &errorCode)
 {
     QString status =
         QStringLiteral("Server-Error connecting to Client: ") + socket->remoteAddress();
+    // The console names the client as its join and leave lines do.
+    QString consoleLine = (event == SocketErrorEvent::Connect
+                               ? QStringLiteral("Server-Error connecting to Client %1: %2")
+                               : QStringLiteral("Server-Error on the connection to Client %1: %2"))
+                              .arg(RemoteEndpointText(*socket), systemErrorText(errorCode));
     // One box at a time: each runs its own loop inside the handler that opened it, so boxes
     // piled up by a class that connects and leaves in a loop would exhaust the stack. While
     // one is open, further errors are counted on the status bar instead.
-    if (FErrorBoxOpen)
+    if (FErrorBoxOpen) {
         status += errorsSinceText(++FErrorsSinceBox);
+        consoleLine += errorsSinceText(FErrorsSinceBox);
+    }
     SetStatusText(1, status);
-    consoleLog(status);
+    consoleLog(consoleLine);
     const QString text = systemErrorText(errorCode);
     if (!FErrorBoxOpen) {
         const QScopedValueRollback boxOpen(FErrorBoxOpen, true);

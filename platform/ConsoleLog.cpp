@@ -68,9 +68,21 @@ bool consoleLogEnabled()
     return output && output->isOpen();
 }
 
+namespace {
+// The lines of a text; one that ends with a line break ends its last line there, and begins no
+// empty one.
+QStringList linesOf(const QString &text)
+{
+    QStringView body(text);
+    if (body.endsWith(QLatin1Char('\n')))
+        body.chop(1);
+    return body.toString().split(QLatin1Char('\n'));
+}
+} // namespace
+
 void consoleLog(const QString &text)
 {
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    const QStringList lines = linesOf(text);
     if (consoleLogEnabled()) {
         for (const QString &line : lines)
             output->writeLine(visibleText(line));
@@ -86,7 +98,7 @@ QStringList stampedConsoleLines(const QString &text)
 {
     const QString stamp = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
     QStringList lines;
-    for (const QString &line : text.split(QLatin1Char('\n')))
+    for (const QString &line : linesOf(text))
         lines.append(stamp + QLatin1Char(' ') + visibleText(line));
     return lines;
 }

@@ -278,6 +278,14 @@ void ServerSocket::connectionFailed(SocketConnection *connection, SocketErrorEve
     transferFailed(connection, event, code);
 }
 
+void ServerSocket::closeConnection(SocketConnection *connection)
+{
+    if (!connection->connected() || connection->disconnecting())
+        return;
+    connection->shutDownInOrder();
+    raiseDisconnect(connection);
+}
+
 void ServerSocket::transferFailed(SocketConnection *connection, SocketErrorEvent event, int code)
 {
     QPointer<ServerSocket> alive(this);

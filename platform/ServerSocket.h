@@ -31,6 +31,10 @@ public:
     void open();
     // Stops listening and closes every connection at once, without disconnect events.
     void close();
+    // Closes one connection in order, as if its peer had left: its disconnect event runs, and
+    // what it was sent before goes out ahead of the end of the stream (bytes still waiting in
+    // its queue for a peer that does not read are dropped).
+    void closeConnection(SocketConnection *connection);
 
     // A connection stays listed for a while after it has closed: it is discarded from the event
     // queue, after what its disconnect handler posted has run.

@@ -142,6 +142,16 @@ void SocketConnection::release()
     FDescriptor = -1;
 }
 
+void SocketConnection::shutDownInOrder()
+{
+    if (FDescriptor < 0)
+        return;
+    ::shutdown(FDescriptor, SHUT_WR);
+    char dropped[4096];
+    for (int i = 0; i < 64 && ::recv(FDescriptor, dropped, sizeof dropped, MSG_DONTWAIT) > 0; ++i) {
+    }
+}
+
 void SocketConnection::resumeReads()
 {
     if (FDescriptor >= 0 && connected() && FReadWatched && !FDisconnecting)

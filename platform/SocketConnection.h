@@ -112,6 +112,9 @@ private:
     bool beginDisconnect();
     // Closes the socket without any event and cuts the ties to the owner.
     void release();
+    // Ends the stream in order before a release: what the socket has taken goes out first, and
+    // what the peer sent meanwhile is dropped, so that the close does not become a reset.
+    void shutDownInOrder();
 
     void watch(int descriptor);
     void rememberPeer(const sockaddr_in &peer);

@@ -12,12 +12,12 @@ if [ "${1:-}" = "test" ]; then
     # mount (or setpriv, where no mount namespace can be made) for the read-only program folder,
     # python3 to redraw the pictures and to run the students' example client; a virtual X server
     # and a window manager for the real-display test; a session bus, the accessibility bus,
-    # pyatspi and xdotool for the screen reader's view, xprop (x11-utils) to read a window's
-    # hints; clang with libFuzzer for the fuzz harnesses; ip for the keepalive test's own
-    # network namespace.
+    # pyatspi and xdotool for the screen reader's view and for real right clicks, ImageMagick for
+    # the screenshots, xprop (x11-utils) to read a window's hints; clang with libFuzzer for the
+    # fuzz harnesses; ip for the keepalive test's own network namespace.
     packages+=(clang-format desktop-file-utils appstream dpkg-dev file util-linux mount python3
         xvfb openbox dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi xdotool
-        x11-utils clang libclang-rt-dev iproute2)
+        x11-utils imagemagick clang libclang-rt-dev iproute2)
 fi
 missing=()
 for package in "${packages[@]}"; do

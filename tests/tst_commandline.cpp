@@ -4,6 +4,7 @@
 
 #include <QProcess>
 #include <QtTest>
+#include <csignal>
 
 namespace {
 // The text begins with start, and is empty when start is.
@@ -11,7 +12,18 @@ bool beginsWith(const QString &text, const QString &start)
 {
     return start.isEmpty() ? text.isEmpty() : text.startsWith(start);
 }
+// The environment of a machine without a display: no display and no platform asked for.
+QProcessEnvironment withoutDisplay()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    return environment;
+}
 } // namespace
+
+Q_DECLARE_METATYPE(ProgramKind)
+Q_DECLARE_METATYPE(DisplayChoice)
 
 class CommandLineTest : public QObject
 {
@@ -22,6 +34,13 @@ private slots:
     void answers();
     void programsAnswerWithoutDisplay_data();
     void programsAnswerWithoutDisplay();
+    void choosesDisplay_data();
+    void choosesDisplay();
+    void windowProgramsSayTheyNeedADisplay_data();
+    void windowProgramsSayTheyNeedADisplay();
+    void serverRunsHeadlessWithoutADisplay();
+    void helpSaysWhatRunsWithoutADisplay_data();
+    void helpSaysWhatRunsWithoutADisplay();
 };
 
 void CommandLineTest::answers_data()
@@ -155,6 +174,116 @@ void CommandLineTest::programsAnswerWithoutDisplay()
     const QString standardError = QString::fromLocal8Bit(process.readAllStandardError());
     QVERIFY2(beginsWith(standardOutput, output), qPrintable(standardOutput));
     QVERIFY2(beginsWith(standardError, error), qPrintable(standardError));
+}
+
+void CommandLineTest::choosesDisplay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<ProgramKind>("kind");
+    QTest::addColumn<DisplayChoice>("choice");
+    const QStringList none;
+    const QStringList program{"Tarquand"};
+    QTest::newRow("X display") << program << QStringList{"DISPLAY=:0"} << ProgramKind::ServerOnly
+                               << DisplayChoice::AsAsked;
+    QTest::newRow("Wayland display") << program << QStringList{"WAYLAND_DISPLAY=wayland-0"}
+                                     << ProgramKind::ClientOnly << DisplayChoice::AsAsked;
+    QTest::newRow("platform in the environment")
+        << program << QStringList{"QT_QPA_PLATFORM=offscreen"} << ProgramKind::Switchable
+        << DisplayChoice::AsAsked;
+    QTest::newRow("-platform") << QStringList{"Fendrake", "-platform", "vnc"} << none
+                               << ProgramKind::Switchable << DisplayChoice::AsAsked;
+    QTest::newRow("--platform") << QStringList{"Ombrelin", "--platform", "offscreen"} << none
+                                << ProgramKind::ClientOnly << DisplayChoice::AsAsked;
+    QTest::newRow("server without anything")
+        << program << none << ProgramKind::ServerOnly << DisplayChoice::Headless;
+    QTest::newRow("an empty DISPLAY is none")
+        << program << QStringList{"DISPLAY="} << ProgramKind::ServerOnly << DisplayChoice::Headless;
+    QTest::newRow("client without anything")
+        << QStringList{"Ombrelin"} << none << ProgramKind::ClientOnly << DisplayChoice::NoDisplay;
+    QTest::newRow("switchable without anything")
+        << QStringList{"Fendrake"} << none << ProgramKind::Switchable << DisplayChoice::NoDisplay;
+    // The program file's own name is no option.
+    QTest::newRow("a program file named -platform")
+        << QStringList{"-platform"} << none << ProgramKind::Switchable << DisplayChoice::NoDisplay;
+    QTest::newRow("another Qt option asks for no platform")
+        << QStringList{"Fendrake", "-style", "fusion"} << none << ProgramKind::Switchable
+        << DisplayChoice::NoDisplay;
+}
+
+void CommandLineTest::choosesDisplay()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, environment);
+    QFETCH(ProgramKind, kind);
+    QFETCH(DisplayChoice, choice);
+    QProcessEnvironment given;
+    for (const QString &entry : environment)
+        given.insert(entry.section('=', 0, 0), entry.section('=', 1));
+    QCOMPARE(chooseDisplay(arguments, given, kind), choice);
+}
+
+void CommandLineTest::windowProgramsSayTheyNeedADisplay_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::newRow("Fendrake") << "Fendrake";
+    QTest::newRow("Ombrelin") << "Ombrelin";
+}
+
+void CommandLineTest::windowProgramsSayTheyNeedADisplay()
+{
+    QFETCH(QString, program);
+    QProcess process;
+    process.setProcessEnvironment(withoutDisplay());
+    process.start(QStringLiteral(PROGRAM_FOLDER "/") + program, {});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    QCOMPARE(process.readAllStandardOutput(), QByteArray());
+    QCOMPARE(QString::fromLocal8Bit(process.readAllStandardError()),
+             program + QStringLiteral(" needs a display (neither DISPLAY nor WAYLAND_DISPLAY is "
+                                      "set); Tarquand runs without one.\n"));
+}
+
+void CommandLineTest::serverRunsHeadlessWithoutADisplay()
+{
+    QTemporaryDir folder;
+    const QString program = folder.filePath(QStringLiteral("Tarquand"));
+    QVERIFY(QFile::copy(QStringLiteral(PROGRAM_FOLDER "/Tarquand"), program));
+    QProcess process;
+    process.setProcessEnvironment(withoutDisplay());
+    process.setWorkingDirectory(folder.path());
+    process.start(program, {});
+    QVERIFY(process.waitForStarted());
+    QByteArray output;
+    for (int i = 0; i < 200 && !output.contains("Listening for Clients"); ++i) {
+        process.waitForReadyRead(100);
+        output += process.readAllStandardOutput();
+    }
+    QVERIFY2(output.contains("Tarquand: chat server on port 1024."), output.constData());
+    QVERIFY(output.contains("Listening for Clients on port 1024"));
+    ::kill(pid_t(process.processId()), SIGTERM);
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+}
+
+void CommandLineTest::helpSaysWhatRunsWithoutADisplay_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("Tarquand") << int(ProgramKind::ServerOnly) << "runs headless";
+    QTest::newRow("Ombrelin") << int(ProgramKind::ClientOnly) << "Needs a display; Tarquand runs";
+    QTest::newRow("Fendrake") << int(ProgramKind::Switchable) << "Needs a display; Tarquand runs";
+}
+
+void CommandLineTest::helpSaysWhatRunsWithoutADisplay()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, says);
+    const CommandLineAnswer answer =
+        answerCommandLine({QStringLiteral("x"), QStringLiteral("--help")}, ProgramKind(kind));
+    QVERIFY2(answer.standardOutput.contains(says), qPrintable(answer.standardOutput));
 }
 
 QTEST_MAIN(CommandLineTest)

@@ -2,8 +2,9 @@
 
 // What only a window manager's frame shows (Xvfb with openbox): the client area below the
 // menu bar after every action that lays out, outer sizes stored, restored and kept, usable
-// dialogs, one error box at a time under a connect storm. scripts/test.sh starts the display
-// and names it in CHAT_TEST_DISPLAY.
+// dialogs, one error box at a time under a connect storm, the client list's menu opened by a
+// real right click and from the keyboard. scripts/test.sh starts the display and names it in
+// CHAT_TEST_DISPLAY.
 
 #include "support/ChatWindowAccess.h"
 #include "support/ChatWindowFixture.h"
@@ -43,11 +44,13 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <arpa/inet.h>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -215,6 +218,69 @@ protected:
         return false;
     }
 };
+// What the client list's menu showed when it opened.
+struct MenuSeen
+{
+    bool opened = false;
+    QStringList captions;
+    bool muteChecked = false;
+    bool lineEnabled = false;
+    bool disconnectEnabled = false;
+};
+
+// Once the client list's menu is open, notes what it shows and presses key on it (an entry's
+// underlined letter). The menu runs its own loop, so this is scheduled before it opens.
+void whenMenuOpens(MenuSeen &seen, int key)
+{
+    auto *timer = new QTimer;
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, waited, &seen, key] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu && ++*waited < 500)
+            return;
+        timer->deleteLater();
+        if (!menu)
+            return;
+        seen.opened = true;
+        for (QAction *entry : menu->actions()) {
+            seen.captions.append(entry->isSeparator() ? QStringLiteral("-") : entry->text());
+            if (entry->text() == QLatin1String("&Mute"))
+                seen.muteChecked = entry->isChecked();
+            if (entry->text() == QLatin1String("Send &Line to this Client"))
+                seen.lineEnabled = entry->isEnabled();
+            if (entry->text() == QLatin1String("&Disconnect"))
+                seen.disconnectEnabled = entry->isEnabled();
+        }
+        QTest::keyClick(menu, Qt::Key(key));
+    });
+    timer->start(20);
+}
+
+// Right-clicks the list's row as the mouse does, through the X server.
+bool rightClickRow(QListWidget *list, int row)
+{
+    const QRect place = list->visualItemRect(list->item(row));
+    const QPoint at = list->viewport()->mapToGlobal(place.center());
+    return QProcess::execute(QStringLiteral("xdotool"),
+                             {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                              QString::number(at.x()), QString::number(at.y()),
+                              QStringLiteral("click"), QStringLiteral("3")}) == 0;
+}
+
+// Reads from the client until what arrived contains text or a bounded time has passed.
+QByteArray readUntil(RawClient &client, const QByteArray &text)
+{
+    QByteArray got;
+    for (int i = 0; i < 50 && !got.contains(text); ++i) {
+        // One after the other: the order of a sum's operands is not fixed.
+        got += client.read(1, 100);
+        got += client.readAvailable();
+    }
+    return got;
+}
+
+const QByteArray MutedLine = "S 127.000.000.001: You are muted: your lines reach only the teacher.";
+const QByteArray UnmutedLine = "S 127.000.000.001: You may write to the class again.";
 } // namespace
 
 class DisplayTest : public QObject
@@ -246,6 +312,9 @@ private slots:
     void altCOpensTheColourDialog();
     void messageBoxShowsItsCaption();
     void windowBehindAsksForAttentionForLines();
+    void clientListMenuMutesAndUnmutes();
+    void clientListMenuDisconnectsAndLineToOne();
+    void clientListMenuMutesAllWithANewcomer();
 };
 
 void DisplayTest::initTestCase()
@@ -900,6 +969,166 @@ void DisplayTest::windowBehindAsksForAttentionForLines()
     QTRY_VERIFY(!asksForAttention(&c));
     // What the server sent the other client is read, so its close is in order.
     other.read(1 << 16, 200);
+}
+
+void DisplayTest::clientListMenuMutesAndUnmutes()
+{
+    QTemporaryDir folder;
+    BoxRecorder boxes;
+    auto server = startChatWindow(ProgramKind::ServerOnly, folder.path(), "Tarquand");
+    TFoChat &s = *server;
+    QVERIFY(showFramed(&s));
+    QTRY_VERIFY(inside(s).ServSock()->active());
+    auto a = connectRawClient("127.0.0.2");
+    auto b = connectRawClient("127.0.0.3");
+    QListWidget *list = inside(s).LiBxClie();
+    QTRY_COMPARE(list->count(), 2);
+    readUntil(*b, "127.000.000.003");
+
+    // A real right click selects the entry under the mouse and opens the menu.
+    MenuSeen seen;
+    whenMenuOpens(seen, Qt::Key_M);
+    QVERIFY(rightClickRow(list, 0));
+    QTRY_VERIFY(seen.opened);
+    QCOMPARE(seen.captions, QStringList({"&Mute", "Send &Line to this Client", "&Disconnect", "-",
+                                         "Mute &All", "&Unmute All"}));
+    QVERIFY(!seen.muteChecked);
+    QVERIFY(!seen.lineEnabled); // the write area is empty
+    QVERIFY(seen.disconnectEnabled);
+    QCOMPARE(list->currentRow(), 0);
+    QVERIFY(readUntil(*a, MutedLine).contains(MutedLine));
+    QTRY_COMPARE(list->item(0)->text(), QStringLiteral("127.000.000.002 (muted)"));
+    QCOMPARE(list->item(1)->text(), QStringLiteral("127.000.000.003"));
+
+    // Its line reaches nobody, not even itself; the teacher reads it, marked.
+    QVERIFY(a->send("psst"));
+    QTRY_VERIFY(inside(s).MoRead()->toPlainText().endsWith("C 127.000.000.002 (muted): psst"));
+    settle(300);
+    QVERIFY(!a->readAvailable().contains("psst"));
+    QVERIFY(!b->readAvailable().contains("psst"));
+
+    // Shift+F10 opens it for the selected entry, ticked now; choosing it unmutes.
+    list->setFocus();
+    MenuSeen again;
+    whenMenuOpens(again, Qt::Key_M);
+    QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
+    QVERIFY(again.opened);
+    QVERIFY(again.muteChecked);
+    QVERIFY(readUntil(*a, UnmutedLine).contains(UnmutedLine));
+    QTRY_COMPARE(list->item(0)->text(), QStringLiteral("127.000.000.002"));
+    QVERIFY(a->send("back"));
+    QVERIFY(readUntil(*b, "C 127.000.000.002: back").contains("C 127.000.000.002: back"));
+    // The list box is still no tab stop.
+    QCOMPARE(list->focusPolicy(), Qt::ClickFocus);
+    QVERIFY(boxes.boxes.isEmpty());
+}
+
+void DisplayTest::clientListMenuDisconnectsAndLineToOne()
+{
+    QTemporaryDir folder;
+    BoxRecorder boxes;
+    auto server = startChatWindow(ProgramKind::ServerOnly, folder.path(), "Tarquand");
+    TFoChat &s = *server;
+    QVERIFY(showFramed(&s));
+    QTRY_VERIFY(inside(s).ServSock()->active());
+    auto a = connectRawClient("127.0.0.2");
+    auto b = connectRawClient("127.0.0.3");
+    QListWidget *list = inside(s).LiBxClie();
+    QTRY_COMPARE(list->count(), 2);
+    readUntil(*a, "127.000.000.003");
+    readUntil(*b, "127.000.000.003");
+
+    // A line to one client: the last line of the write area, as Enter would take it.
+    QTest::keyClicks(inside(s).MoWrit(), QStringLiteral("first line"));
+    inside(s).MoWrit()->insertPlainText(QStringLiteral("\nsee me after class"));
+    MenuSeen seen;
+    whenMenuOpens(seen, Qt::Key_L);
+    QVERIFY(rightClickRow(list, 1));
+    QTRY_VERIFY(seen.opened);
+    QVERIFY(seen.lineEnabled);
+    const QByteArray line = "S 127.000.000.001: see me after class";
+    QVERIFY(readUntil(*b, line).contains(line));
+    QTRY_VERIFY(inside(s).MoRead()->toPlainText().endsWith(
+        QStringLiteral("S to 127.000.000.003: see me after class")));
+    settle(300);
+    QVERIFY(!a->readAvailable().contains("see me"));
+
+    // Disconnect, from the Menu key: the notice, then the end of the stream.
+    list->setFocus();
+    list->setCurrentRow(0);
+    MenuSeen kicked;
+    whenMenuOpens(kicked, Qt::Key_D);
+    QTest::keyClick(list, Qt::Key_Menu);
+    QVERIFY(kicked.opened);
+    QByteArray rest;
+    for (int i = 0; i < 50 && !a->peerClosed(); ++i)
+        rest += a->read(1 << 16, 100);
+    QVERIFY(rest.endsWith("S 127.000.000.001: The teacher has disconnected you."));
+    QVERIFY(a->peerClosed());
+    QTRY_COMPARE(listed(list), QStringList{"127.000.000.003"});
+    QVERIFY(readUntil(*b, "#CommList127.000.000.003").contains("#CommList127.000.000.003"));
+
+    // It may come back.
+    auto again = connectRawClient("127.0.0.2");
+    QTRY_COMPARE(list->count(), 2);
+    QVERIFY(again->send("hello again"));
+    QVERIFY(readUntil(*b, "C 127.000.000.002: hello again").contains("hello again"));
+    QVERIFY(boxes.boxes.isEmpty());
+}
+
+void DisplayTest::clientListMenuMutesAllWithANewcomer()
+{
+    QTemporaryDir folder;
+    BoxRecorder boxes;
+    auto server = startChatWindow(ProgramKind::ServerOnly, folder.path(), "Tarquand");
+    TFoChat &s = *server;
+    QVERIFY(showFramed(&s));
+    QTRY_VERIFY(inside(s).ServSock()->active());
+    auto a = connectRawClient("127.0.0.2");
+    auto b = connectRawClient("127.0.0.3");
+    QListWidget *list = inside(s).LiBxClie();
+    QTRY_COMPARE(list->count(), 2);
+
+    MenuSeen seen;
+    whenMenuOpens(seen, Qt::Key_A);
+    QVERIFY(rightClickRow(list, 0));
+    QTRY_VERIFY(seen.opened);
+    QVERIFY(readUntil(*a, MutedLine).contains(MutedLine));
+    QVERIFY(readUntil(*b, MutedLine).contains(MutedLine));
+
+    // A newcomer is muted too, and told so; the list the clients get stays unmarked.
+    auto c = connectRawClient("127.0.0.4");
+    QVERIFY(readUntil(*c, MutedLine).contains(MutedLine));
+    QTRY_COMPARE(listed(list), QStringList({"127.000.000.002 (muted)", "127.000.000.003 (muted)",
+                                            "127.000.000.004 (muted)"}));
+    const QByteArray list3 = "#CommList127.000.000.002,127.000.000.003,127.000.000.004";
+    QVERIFY(readUntil(*a, list3).contains(list3));
+
+    // One unmuted while the rest stay muted.
+    MenuSeen one;
+    whenMenuOpens(one, Qt::Key_M);
+    QVERIFY(rightClickRow(list, 2));
+    QTRY_VERIFY(one.opened);
+    QVERIFY(one.muteChecked);
+    QVERIFY(readUntil(*c, UnmutedLine).contains(UnmutedLine));
+    QVERIFY(c->send("may I"));
+    QVERIFY(readUntil(*a, "C 127.000.000.004: may I").contains("may I"));
+    QVERIFY(b->send("me too"));
+    QTRY_VERIFY(inside(s).MoRead()->toPlainText().endsWith("C 127.000.000.003 (muted): me too"));
+    settle(300);
+    QVERIFY(!c->readAvailable().contains("me too"));
+
+    MenuSeen all;
+    whenMenuOpens(all, Qt::Key_U);
+    QVERIFY(rightClickRow(list, 0));
+    QTRY_VERIFY(all.opened);
+    QVERIFY(readUntil(*a, UnmutedLine).contains(UnmutedLine));
+    QVERIFY(readUntil(*b, UnmutedLine).contains(UnmutedLine));
+    QTRY_COMPARE(listed(list),
+                 QStringList({"127.000.000.002", "127.000.000.003", "127.000.000.004"}));
+    settle(300);
+    QVERIFY(!c->readAvailable().contains("You may"));
+    QVERIFY(boxes.boxes.isEmpty());
 }
 
 int main(int argc, char **argv)
