@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <netinet/in.h>
 #include <string>
+#include <string_view>
 #include <sys/resource.h>
+#include <vector>
 
 namespace tool {
 
@@ -53,6 +56,31 @@ inline in_addr loopbackAddress(const std::string &text)
     if ((ntohl(address.s_addr) >> 24) != 127)
         fail("the server address must lie in 127.0.0.0/8");
     return address;
+}
+
+// One option of a tool's command line: "--name value", or "--name" alone for a flag.
+struct Option
+{
+    std::string_view name;
+    std::function<void(const char *value)> take;
+    bool flag = false;
+};
+
+// Reads every argument as one of the options; anything else, or a missing value, is a usage
+// error.
+inline void readOptions(int argc, char **argv, const std::vector<Option> &options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view given = argv[i];
+        const Option *option = nullptr;
+        for (const Option &candidate : options) {
+            if (candidate.name == given)
+                option = &candidate;
+        }
+        if (!option || (!option->flag && i + 1 >= argc))
+            usage();
+        option->take(option->flag ? nullptr : argv[++i]);
+    }
 }
 
 // Raises the soft limit of open files towards needed, at most to the hard limit.

@@ -100,28 +100,15 @@ struct Client
 Options parseOptions(int argc, char **argv)
 {
     Options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view name = argv[i];
-        if (name == "--quick-ack" || name == "--timeline") {
-            (name == "--timeline" ? options.timeline : options.quickAck) = true;
-            continue;
-        }
-        if (i + 1 >= argc)
-            usage();
-        const char *value = argv[++i];
-        if (name == "--clients")
-            options.clients = int(positiveNumber(value));
-        else if (name == "--rate")
-            options.rate = positiveNumber(value);
-        else if (name == "--seconds")
-            options.seconds = positiveNumber(value);
-        else if (name == "--drain")
-            options.drain = positiveNumber(value);
-        else if (name == "--address")
-            options.address = value;
-        else
-            usage();
-    }
+    tool::readOptions(
+        argc, argv,
+        {{"--clients", [&](const char *value) { options.clients = int(positiveNumber(value)); }},
+         {"--rate", [&](const char *value) { options.rate = positiveNumber(value); }},
+         {"--seconds", [&](const char *value) { options.seconds = positiveNumber(value); }},
+         {"--drain", [&](const char *value) { options.drain = positiveNumber(value); }},
+         {"--address", [&](const char *value) { options.address = value; }},
+         {"--quick-ack", [&](const char *) { options.quickAck = true; }, true},
+         {"--timeline", [&](const char *) { options.timeline = true; }, true}});
     tool::loopbackAddress(options.address);
     if (options.clients < 2 || options.clients > MaxClients)
         fail("--clients must lie between 2 and " + std::to_string(MaxClients));

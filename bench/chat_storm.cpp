@@ -54,22 +54,12 @@ struct Client
 Options parseOptions(int argc, char **argv)
 {
     Options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view name = argv[i];
-        if (i + 1 >= argc)
-            usage();
-        const char *value = argv[++i];
-        if (name == "--clients")
-            options.clients = int(positiveNumber(value));
-        else if (name == "--wait")
-            options.wait = positiveNumber(value);
-        else if (name == "--quiet")
-            options.quiet = positiveNumber(value);
-        else if (name == "--address")
-            options.address = value;
-        else
-            usage();
-    }
+    tool::readOptions(
+        argc, argv,
+        {{"--clients", [&](const char *value) { options.clients = int(positiveNumber(value)); }},
+         {"--wait", [&](const char *value) { options.wait = positiveNumber(value); }},
+         {"--quiet", [&](const char *value) { options.quiet = positiveNumber(value); }},
+         {"--address", [&](const char *value) { options.address = value; }}});
     tool::loopbackAddress(options.address);
     if (options.clients > 20000)
         fail("--clients must be at most 20000");

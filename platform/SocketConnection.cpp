@@ -44,22 +44,23 @@ bool SocketConnection::connected() const
     return FState == State::Connected;
 }
 
+bool SocketConnection::localName(sockaddr_in &name) const
+{
+    socklen_t length = sizeof name;
+    return FDescriptor >= 0 &&
+           ::getsockname(FDescriptor, reinterpret_cast<sockaddr *>(&name), &length) == 0;
+}
+
 QString SocketConnection::localAddress() const
 {
     sockaddr_in name{};
-    socklen_t length = sizeof name;
-    if (FDescriptor < 0 || ::getsockname(FDescriptor, reinterpret_cast<sockaddr *>(&name), &length))
-        return QString();
-    return addressText(name.sin_addr.s_addr);
+    return localName(name) ? addressText(name.sin_addr.s_addr) : QString();
 }
 
 int SocketConnection::localPort() const
 {
     sockaddr_in name{};
-    socklen_t length = sizeof name;
-    if (FDescriptor < 0 || ::getsockname(FDescriptor, reinterpret_cast<sockaddr *>(&name), &length))
-        return -1;
-    return ntohs(name.sin_port);
+    return localName(name) ? ntohs(name.sin_port) : -1;
 }
 
 // The peer is remembered from the moment of establishment: after a reset the system no longer
@@ -287,14 +288,20 @@ void SocketConnection::sendText(const QByteArray &bytes)
     }
     // A message that meets an empty queue goes out in a send call of its own, so that the peer
     // sees it as the protocol intends.
-    ssize_t sent;
-    do
-        sent = ::send(FDescriptor, bytes.constData(), bytes.size(), MSG_NOSIGNAL);
-    while (sent < 0 && errno == EINTR);
+    const ssize_t sent = sendSome(bytes.constData(), bytes.size());
     if (sent < 0 && !wouldBlock(errno))
         failSend(errno);
     else if (sent < bytes.size())
         enqueue(bytes, qMax<ssize_t>(sent, 0));
+}
+
+ssize_t SocketConnection::sendSome(const char *bytes, size_t size)
+{
+    ssize_t sent;
+    do
+        sent = ::send(FDescriptor, bytes, size, MSG_NOSIGNAL);
+    while (sent < 0 && errno == EINTR);
+    return sent;
 }
 
 void SocketConnection::enqueue(const QByteArray &bytes, qsizetype offset)
@@ -310,11 +317,9 @@ void SocketConnection::flushQueue()
 {
     while (!FQueue.empty()) {
         const QByteArray &front = FQueue.front();
-        const ssize_t sent = ::send(FDescriptor, front.constData() + FQueueOffset,
-                                    front.size() - FQueueOffset, MSG_NOSIGNAL);
+        const ssize_t sent =
+            sendSome(front.constData() + FQueueOffset, size_t(front.size() - FQueueOffset));
         if (sent < 0) {
-            if (errno == EINTR)
-                continue;
             if (!wouldBlock(errno))
                 failSend(errno);
             return;

@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <sys/types.h>
 #include <utility>
 
 class QSocketNotifier;
@@ -125,6 +126,10 @@ private:
     void flushQueue();
     void resumeReads();
     void enqueue(const QByteArray &bytes, qsizetype offset);
+    // One send call, tried again when a signal interrupts it; what ::send returns.
+    ssize_t sendSome(const char *bytes, size_t size);
+    // The socket's own address; false when it has none (closed, or the call failed).
+    bool localName(sockaddr_in &name) const;
     void failSend(int code);
 
     SocketConnectionOwner *FOwner;
