@@ -5,53 +5,13 @@
 #include "protocol/ClientReading.h"
 #include "protocol/ServerRelay.h"
 #include "protocol/WireProtocol.h"
+#include "support/FakePeers.h"
 
 #include <QTest>
 #include <memory>
 #include <vector>
 
 using Entries = QList<QByteArray>;
-
-namespace {
-// A connection that records what is sent on it; a closed one sends nothing and names no peer.
-struct FakePeer : SocketPeer
-{
-    FakePeer(QString remoteAddress, int port, QString localAddress = "10.0.0.1")
-        : local(std::move(localAddress)), remote(std::move(remoteAddress)), remotePortNumber(port)
-    {}
-    QString local, remote;
-    int remotePortNumber;
-    bool isConnected = true;
-    Entries received;
-
-    QString localAddress() const override { return local; }
-    int localPort() const override { return 1024; }
-    QString remoteAddress() const override { return isConnected ? remote : QString(); }
-    int remotePort() const override { return isConnected ? remotePortNumber : 0; }
-    bool connected() const override { return isConnected; }
-    void sendText(const QByteArray &bytes) override
-    {
-        if (isConnected && !bytes.isEmpty())
-            received.append(bytes);
-    }
-};
-
-// The server's list; an entry set to null has been discarded.
-struct FakeList : PeerList
-{
-    std::vector<std::unique_ptr<FakePeer>> owned;
-    QList<FakePeer *> entries;
-
-    FakePeer &add(const QString &remote, int port, const QString &local = "10.0.0.1")
-    {
-        owned.push_back(std::make_unique<FakePeer>(remote, port, local));
-        entries.append(owned.back().get());
-        return *owned.back();
-    }
-    int count() const override { return int(entries.size()); }
-    SocketPeer *peer(int index) const override { return entries.at(index); }
-};
-} // namespace
 
 class ProtocolTest : public QObject
 {
