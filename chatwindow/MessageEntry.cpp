@@ -70,8 +70,10 @@ void TFoChat::AppendReadLine(const QByteArray &line)
     KeepReadAreaBounded();
     // The lesson's transcript keeps every line, also those the read area lets go; a student's
     // bytes reach it neither as a terminal's controls nor as a line of someone else.
-    for (const QString &consoleLine : consoleLines(line))
-        consoleLog(consoleLine);
+    if (consoleLogInUse()) {
+        for (const QString &consoleLine : consoleLines(line))
+            consoleLog(consoleLine);
+    }
 }
 
 void TFoChat::KeepReadAreaBounded()

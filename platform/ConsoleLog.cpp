@@ -69,37 +69,53 @@ bool consoleLogEnabled()
 }
 
 namespace {
-// The lines of a text; one that ends with a line break ends its last line there, and begins no
-// empty one.
-QStringList linesOf(const QString &text)
+// The lines of a text, each with its control characters made visible; one that ends with a line
+// break ends its last line there, and begins no empty one.
+QStringList visibleLinesOf(const QString &text)
 {
     QStringView body(text);
     if (body.endsWith(QLatin1Char('\n')))
         body.chop(1);
-    return body.toString().split(QLatin1Char('\n'));
+    QStringList lines;
+    for (const QStringView line : body.split(QLatin1Char('\n')))
+        lines.append(visibleText(line));
+    return lines;
+}
+
+QString timeStamp()
+{
+    return QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
 }
 } // namespace
 
+bool consoleLogInUse()
+{
+    return consoleLogEnabled() || lessonSink();
+}
+
 void consoleLog(const QString &text)
 {
-    const QStringList lines = linesOf(text);
+    if (!consoleLogInUse())
+        return;
+    const QStringList lines = visibleLinesOf(text);
     if (consoleLogEnabled()) {
         for (const QString &line : lines)
-            output->writeLine(visibleText(line));
+            output->writeLine(line);
     }
     // A copy: the sink may end itself, and what it says then comes after this text.
     if (const auto sink = lessonSink()) {
-        for (const QString &line : stampedConsoleLines(text))
-            sink(line);
+        const QString stamp = timeStamp();
+        for (const QString &line : lines)
+            sink(stamp + QLatin1Char(' ') + line);
     }
 }
 
 QStringList stampedConsoleLines(const QString &text)
 {
-    const QString stamp = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
-    QStringList lines;
-    for (const QString &line : linesOf(text))
-        lines.append(stamp + QLatin1Char(' ') + visibleText(line));
+    const QString stamp = timeStamp();
+    QStringList lines = visibleLinesOf(text);
+    for (QString &line : lines)
+        line.prepend(stamp + QLatin1Char(' '));
     return lines;
 }
 

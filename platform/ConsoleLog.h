@@ -14,6 +14,9 @@ bool consoleLogEnabled();
 // Writes "HH:MM:SS text" when the log is on; the text's own line breaks each begin a line, so
 // text from outside goes through the protocol's consoleLines or visibleText first.
 void consoleLog(const QString &text);
+// Somebody takes the log's lines: the console is on, or a lesson transcript is kept. Where
+// nobody does, a caller can spare itself preparing them.
+bool consoleLogInUse();
 // Gives lines still waiting a short while to go out, then switches the log off.
 void endConsoleLog();
 

@@ -267,18 +267,6 @@ bool rightClickRow(QListWidget *list, int row)
                               QStringLiteral("click"), QStringLiteral("3")}) == 0;
 }
 
-// Reads from the client until what arrived contains text or a bounded time has passed.
-QByteArray readUntil(RawClient &client, const QByteArray &text)
-{
-    QByteArray got;
-    for (int i = 0; i < 50 && !got.contains(text); ++i) {
-        // One after the other: the order of a sum's operands is not fixed.
-        got += client.read(1, 100);
-        got += client.readAvailable();
-    }
-    return got;
-}
-
 const QByteArray MutedLine = "S 127.000.000.001: You are muted: your lines reach only the teacher.";
 const QByteArray UnmutedLine = "S 127.000.000.001: You may write to the class again.";
 } // namespace

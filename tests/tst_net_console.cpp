@@ -22,18 +22,6 @@ QByteArray outputUntil(QProcess &process, QByteArray &output, const QByteArray &
     return output;
 }
 
-// Reads from the client until what arrived contains text or a bounded time has passed.
-QByteArray readUntil(RawClient &client, const QByteArray &text)
-{
-    QByteArray got;
-    for (int i = 0; i < 50 && !got.contains(text); ++i) {
-        // One after the other: the order of a sum's operands is not fixed.
-        got += client.read(1, 100);
-        got += client.readAvailable();
-    }
-    return got;
-}
-
 // The server with two students, 127.0.0.2 and 127.0.0.3, their first bytes read.
 struct Lesson
 {

@@ -19,16 +19,6 @@
 namespace {
 const QByteArray Muted = "S 127.000.000.001: You are muted: your lines reach only the teacher.";
 
-QByteArray readUntil(RawClient &client, const QByteArray &text)
-{
-    QByteArray got;
-    for (int i = 0; i < 50 && !got.contains(text); ++i) {
-        // One after the other: the order of a sum's operands is not fixed.
-        got += client.read(1, 100);
-        got += client.readAvailable();
-    }
-    return got;
-}
 } // namespace
 
 class ModerationWindowTest : public QObject

@@ -194,3 +194,14 @@ std::unique_ptr<RawClient> RawListener::accept(int timeoutMs)
     const int descriptor = ::accept4(FDescriptor, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     return descriptor < 0 ? nullptr : RawClient::adopt(descriptor);
 }
+
+QByteArray readUntil(RawClient &client, const QByteArray &text)
+{
+    QByteArray got;
+    for (int i = 0; i < 50 && !got.contains(text); ++i) {
+        // One after the other: the order of a sum's operands is not fixed.
+        got += client.read(1, 100);
+        got += client.readAvailable();
+    }
+    return got;
+}

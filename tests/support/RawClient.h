@@ -70,6 +70,9 @@ private:
     bool FPeerClosed = false;
 };
 
+// Reads from the client until what arrived contains text or a bounded time has passed.
+QByteArray readUntil(RawClient &client, const QByteArray &text);
+
 // A plain listening socket for tests that need a server end they fully control: to reset a
 // connection, or to hold a port with a small backlog that it never accepts from.
 class RawListener
