@@ -21,14 +21,19 @@ namespace {
 QString consoleGreeting(const TFoChat &window)
 {
     const QStringList addresses = window.localAddressTexts();
+    const QStringList pages = window.webPageAddressTexts();
     return QStringLiteral("%1: chat server on port %2.\n"
                           "Clients connect to one of these addresses: %3\n"
-                          "%4\n"
+                          "%4"
+                          "%5\n"
                           "Ctrl+C stops the server.")
         .arg(applicationTitle())
         .arg(ChatPort)
         .arg(addresses.isEmpty() ? QStringLiteral("(none found)")
                                  : addresses.join(QStringLiteral(", ")),
+             pages.isEmpty() ? QString()
+                             : QStringLiteral("Browsers open one of these pages: %1\n")
+                                   .arg(pages.join(QStringLiteral(", "))),
              consoleCommandSummary());
 }
 

@@ -3,6 +3,7 @@
 #include "platform/MenuItem.h"
 #include "platform/ProgramFiles.h"
 #include "platform/ServerSocket.h"
+#include "platform/WebServer.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsLocation.h"
 
@@ -19,6 +20,8 @@ void TFoChat::LoadSettings()
     setTicked(MePageEn, view.PageEnabled);
     ServSock->setMaxClientsPerAddress(loadMaxClientsPerAddress(
         FIniFileName, loadMaxClientsPerAddress(shared, DefaultMaxClientsPerAddress)));
+    FWebPort = loadWebPort(FIniFileName, loadWebPort(shared, DefaultWebPort));
+    WebServ->setMaxClientsPerAddress(ServSock->maxClientsPerAddress());
 }
 
 void TFoChat::SaveSettings()

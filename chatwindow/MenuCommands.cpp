@@ -27,7 +27,7 @@ void TFoChat::MeClientClick(QObject *)
 {
     if (FServerMode == ClientRole)
         return;
-    ServSock->close();
+    CloseServerPorts();
     StopTranscript();
     SetServerMode(false);
     MeDisconClick(nullptr);

@@ -24,7 +24,7 @@ void TFoChat::MoWritKeyDown(int key, Qt::KeyboardModifiers)
             connection->sendText(line);
         return;
     }
-    const QByteArray shown = sendServerLine(ServerPeers(*ServSock), line, showPorts());
+    const QByteArray shown = sendServerLine(clientPeers(), line, showPorts());
     if (!shown.isEmpty())
         AppendReadLine(shown);
 }
@@ -36,11 +36,15 @@ void TFoChat::MoWritChange(QObject *)
     const QByteArray page = toAnsi(writeText());
     if (page.isEmpty())
         return;
-    SocketConnection *connection = nullptr;
-    if (FServerMode == ClientRole)
+    SocketPeer *connection = nullptr;
+    if (FServerMode == ClientRole) {
         connection = ClieSock->connection();
-    else if (ServSock->connectionCount() > 0)
-        connection = ServSock->connection(0);
+    } else {
+        // Page mode has exactly one client, over TCP or in a browser.
+        const ServerPeers clients = clientPeers();
+        if (clients.count() > 0)
+            connection = clients.peer(0);
+    }
     if (connection)
         connection->sendText(page);
 }

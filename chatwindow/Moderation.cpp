@@ -6,6 +6,7 @@
 #include "platform/HandlerGuard.h"
 #include "platform/MenuItem.h"
 #include "platform/ServerSocket.h"
+#include "platform/WebServer.h"
 #include "protocol/ConnectionList.h"
 #include "protocol/WireProtocol.h"
 
@@ -93,17 +94,17 @@ void TFoChat::LiBxClieContextMenu(const QPoint &globalPosition)
         readClientAddress(LiBxClie->currentItem()->text().section(QLatin1Char(' '), 0, 0));
     setTicked(MeMute, address && FMutes->muted(address->host));
     MeMute->setEnabled(address.has_value());
-    SocketConnection *client = listedConnection(row);
+    SocketPeer *client = listedConnection(row);
     MeLineTo->setEnabled(client && !typedLine(MoWrit->toPlainText()).isEmpty());
     MeKick->setEnabled(client != nullptr);
     MeClie->exec(globalPosition);
 }
 
-SocketConnection *TFoChat::listedConnection(int row) const
+SocketPeer *TFoChat::listedConnection(int row) const
 {
     if (row < 0 || row >= FListedConnections.size())
         return nullptr;
-    SocketConnection *client = FListedConnections.at(row);
+    SocketPeer *client = FListedConnections.at(row);
     return client && client->connected() ? client : nullptr;
 }
 
@@ -121,14 +122,13 @@ void TFoChat::MeMuteClick(QObject *)
 void TFoChat::MeLineToClick(QObject *)
 {
     const QByteArray line = typedLine(MoWrit->toPlainText());
-    if (SocketConnection *client = listedConnection(LiBxClie->currentRow());
-        client && !line.isEmpty())
+    if (SocketPeer *client = listedConnection(LiBxClie->currentRow()); client && !line.isEmpty())
         SendLineToClient(client, line);
 }
 
 void TFoChat::MeKickClick(QObject *)
 {
-    if (SocketConnection *client = listedConnection(LiBxClie->currentRow()))
+    if (SocketPeer *client = listedConnection(LiBxClie->currentRow()))
         DisconnectClient(client);
 }
 
@@ -144,7 +144,7 @@ void TFoChat::MeUnmuteAllClick(QObject *)
 
 void TFoChat::MuteClients(MuteChange change, const QString &host)
 {
-    changeMutes(*FMutes, change, host, ServerPeers(*ServSock), showPorts());
+    changeMutes(*FMutes, change, host, clientPeers(), showPorts());
     ShowClientMutes();
     const QString text = muteChangeText(change, host);
     SetStatusText(1, text);
@@ -168,14 +168,15 @@ void TFoChat::listConnections()
 {
     // The rows are the entries that were connected when the list was built, in list order.
     FListedConnections.clear();
-    for (int i = 0; i < ServSock->connectionCount(); ++i) {
-        if (SocketConnection *client = ServSock->connection(i); client->connected())
+    const ServerPeers clients = clientPeers();
+    for (int i = 0; i < clients.count(); ++i) {
+        if (SocketPeer *client = clients.peer(i); client && client->connected())
             FListedConnections.append(client);
     }
     ShowClientMutes();
 }
 
-void TFoChat::DisconnectClient(SocketConnection *client)
+void TFoChat::DisconnectClient(SocketPeer *client)
 {
     const QString endpoint = RemoteEndpointText(*client);
     client->sendText(relayLine(ServerLineLetter, LocalEndpointText(*client), DisconnectedNotice));
@@ -183,10 +184,13 @@ void TFoChat::DisconnectClient(SocketConnection *client)
     SetStatusText(1, text);
     consoleLog(text);
     // Its disconnect event runs inside: it leaves the list as a client that left does.
-    ServSock->closeConnection(client);
+    if (auto *connection = qobject_cast<SocketConnection *>(client))
+        ServSock->closeConnection(connection);
+    else
+        WebServ->closeConnection(client);
 }
 
-void TFoChat::SendLineToClient(SocketConnection *client, const QByteArray &line)
+void TFoChat::SendLineToClient(SocketPeer *client, const QByteArray &line)
 {
     AppendReadLine(sendLineToClient(*client, line, showPorts()));
 }

@@ -11,10 +11,13 @@
 #include "platform/PostedMessage.h"
 #include "platform/ServerSocket.h"
 #include "platform/SpeedButton.h"
+#include "platform/WebServer.h"
 #include "platform/WindowFrame.h"
+#include "protocol/ConnectionList.h"
 #include "protocol/Moderation.h"
 #include "protocol/WireProtocol.h"
 #include "res/ChatAni.h"
+#include "res/WebPage.h"
 #include "settings/SettingsLocation.h"
 
 #include <QApplication>
@@ -259,6 +262,25 @@ void TFoChat::createSockets()
     ServSock->onClientError = [this](SocketConnection *socket, SocketErrorEvent event, int &code) {
         ServSockClientError(socket, event, code);
     };
+    // Browser clients are clients like those over TCP: the same handlers, one limit per address.
+    WebServ = new WebServer(this);
+    WebServ->setPage(webPage());
+    WebServ->onClientConnect = [this](SocketPeer *socket) { ServSockClientConnect(socket); };
+    WebServ->onAccept = [this](SocketPeer *socket) { ServSockAccept(socket); };
+    WebServ->onClientRead = [this](SocketPeer *socket, const QByteArray &message) {
+        WebServClientRead(socket, message);
+    };
+    WebServ->onClientDisconnect = [this](SocketPeer *socket) { ServSockClientDisconnect(socket); };
+    WebServ->onClientRefused = [this](SocketPeer *socket) { ServSockClientRefused(socket); };
+    WebServ->onClientError = [this](SocketPeer *socket, SocketErrorEvent event, int &code) {
+        ServSockClientError(socket, event, code);
+    };
+    WebServ->clientsElsewhere = [this](quint32 address) {
+        return ServSock->connectionsFrom(address);
+    };
+    ServSock->clientsElsewhere = [this](quint32 address) {
+        return WebServ->connectionsFrom(address);
+    };
 
     ClieSock = new ClientSocket(this);
     ClieSock->setPort(ChatPort);
@@ -293,7 +315,7 @@ void TFoChat::FormCreate(QObject *)
 void TFoChat::FormDestroy(QObject *)
 {
     SaveSettings();
-    ServSock->close();
+    CloseServerPorts();
     ClieSock->close();
 }
 
@@ -317,7 +339,16 @@ QString TFoChat::writeText() const
 
 int TFoChat::connectionCount() const
 {
-    return ServSock->connectionCount();
+    return ServSock->connectionCount() + WebServ->connectionCount();
+}
+
+ServerPeers TFoChat::clientPeers() const
+{
+    QList<SocketPeer *> browsers;
+    browsers.reserve(WebServ->connectionCount());
+    for (int i = 0; i < WebServ->connectionCount(); ++i)
+        browsers.append(WebServ->connection(i));
+    return ServerPeers(*ServSock, browsers);
 }
 
 void TFoChat::clientAreaResized()

@@ -32,6 +32,9 @@ class Panel;
 class PanelStatusBar;
 class ServerSocket;
 class SocketConnection;
+class SocketPeer;
+class ServerPeers;
+class WebServer;
 class SocketEndpoints;
 class SpeedButton;
 class WindowFrame;
@@ -61,6 +64,8 @@ public:
     void SetProgramKind(ProgramKind kind);
     // The host's own addresses as the address box lists them, first one first.
     QStringList localAddressTexts() const;
+    // The browsers' page at each of them, first one first; none when no page is served.
+    QStringList webPageAddressTexts() const;
     // The headless console hands the window each line the teacher typed.
     void consoleLine(const QString &line);
     // How many clients are connected now, for the console's last line.
@@ -113,13 +118,24 @@ private:
     void MeShutDnClick(QObject *sender);
     void WMAutoListen();
     void WMRefreshClients();
-    void ServSockClientConnect(SocketConnection *socket);
-    void ServSockAccept(SocketConnection *socket);
+    // The client handlers serve TCP clients and browser clients alike.
+    void ServSockClientConnect(SocketPeer *socket);
+    void ServSockAccept(SocketPeer *socket);
     void ServSockClientRead(SocketConnection *socket);
-    void ServSockClientDisconnect(SocketConnection *socket);
-    void ServSockClientError(SocketConnection *socket, SocketErrorEvent event, int &errorCode);
+    // A browser client's message: it arrives whole, one per WebSocket frame.
+    void WebServClientRead(SocketPeer *socket, const QByteArray &message);
+    // One message of a client: relayed, or shown as the page, or shown to the teacher alone.
+    void ClientMessageRead(SocketPeer &socket, const QByteArray &message);
+    void ServSockClientDisconnect(SocketPeer *socket);
+    void ServSockClientError(SocketPeer *socket, SocketErrorEvent event, int &errorCode);
     // A connection beyond the limit per address, never listed: told why, then closed.
-    void ServSockClientRefused(SocketConnection *socket);
+    void ServSockClientRefused(SocketPeer *socket);
+    // The web port opens and closes with listening; a port that cannot be had is said, and
+    // the chat goes on without browsers.
+    void OpenWebPort();
+    void CloseServerPorts();
+    // The address for the board: the page on the web port at the first local address.
+    QString webPageAddress() const;
     // No descriptor is left for new clients: they are refused until others leave.
     void ServSockAcceptError(int errorCode);
     void DrawListenFrame(int x, int y);
@@ -131,14 +147,14 @@ private:
     void MeViTransClick(QObject *sender);
     // Moderation: muting by address, disconnecting, a line to one client
     void MuteClients(MuteChange change, const QString &host);
-    void DisconnectClient(SocketConnection *client);
-    void SendLineToClient(SocketConnection *client, const QByteArray &line);
+    void DisconnectClient(SocketPeer *client);
+    void SendLineToClient(SocketPeer *client, const QByteArray &line);
     // Marks the muted entries of the client list box.
     void ShowClientMutes();
     // Notes the connections behind the rows of the list just rebuilt and marks the muted ones.
     void listConnections();
     // The connection that a row of the client list box stands for; null once it has gone.
-    SocketConnection *listedConnection(int row) const;
+    SocketPeer *listedConnection(int row) const;
     // Opens the client list's menu for the selected entry, at a point of the screen.
     void LiBxClieContextMenu(const QPoint &globalPosition);
     void MeMuteClick(QObject *sender);
@@ -153,8 +169,8 @@ private:
     void ConsoleCommandList();
     // Runs the action on every client at the address; says so when nobody has it.
     void ConsoleCommandOnClients(const ClientAddress &address,
-                                 const std::function<void(SocketConnection *)> &action);
-    QList<SocketConnection *> clientsAt(const ClientAddress &address) const;
+                                 const std::function<void(SocketPeer *)> &action);
+    QList<SocketPeer *> clientsAt(const ClientAddress &address) const;
 
     // Client role
     void MeConnecClick(QObject *sender);
@@ -199,8 +215,10 @@ private:
     int aniFrame() const { return FAniFrame; }
     // The write area's text as the protocol sees it, lines joined by CR LF.
     QString writeText() const;
-    // The number of connections in the server socket's list.
+    // The number of connections in the server's lists, TCP and browser.
     int connectionCount() const;
+    // Every client of the server, TCP and browser, in the order they joined.
+    ServerPeers clientPeers() const;
 
     // Controls, named as designed
     Panel *ClientArea = nullptr;
@@ -235,6 +253,7 @@ private:
     QPlainTextEdit *MoRead = nullptr;
 
     ServerSocket *ServSock = nullptr;
+    WebServer *WebServ = nullptr;
     ClientSocket *ClieSock = nullptr;
     IntervalTimer *Timer = nullptr;
 
@@ -315,11 +334,13 @@ private:
     QHash<QString, qint64> FRefusalsNoted;
     // KeepTranscripts of Chat.ini, and the transcript of the lesson while listening.
     bool FKeepTranscripts = true;
+    // WebPort of Chat.ini: the port of the browsers' page; 0 serves none.
+    quint16 FWebPort = 0;
     LessonTranscript FTranscript;
     // Who is muted, for as long as the server runs.
     std::unique_ptr<MuteList> FMutes;
     // The connections behind the client list box's rows, as the last rebuild listed them.
-    QList<QPointer<SocketConnection>> FListedConnections;
+    QList<QPointer<SocketPeer>> FListedConnections;
     // The window's outer size, the frame included, as the sizes kept per role are.
     WindowFrame *FFrame = nullptr;
 };

@@ -62,7 +62,7 @@ void TFoChat::SetPageMode(bool on)
         ShowWritePanel(FPageActive || ticked(MeViWrit));
         ShowReadPanel(FPageActive || ticked(MeViRead));
         MePageDo->setText(FPageActive ? QStringLiteral("&Page-Off") : QStringLiteral("&Page-On"));
-        sendToConnected(ServerPeers(*ServSock), PageMarkers[FPageActive]);
+        sendToConnected(clientPeers(), PageMarkers[FPageActive]);
     } else {
         ShowWritePanel(true);
         ShowReadPanel(true);

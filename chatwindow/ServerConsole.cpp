@@ -19,7 +19,7 @@ void TFoChat::consoleLine(const QString &line)
     case Kind::Say: {
         // As Enter in the write area sends it.
         const QByteArray shown =
-            sendServerLine(ServerPeers(*ServSock), typedLine(command.text), showPorts());
+            sendServerLine(clientPeers(), typedLine(command.text), showPorts());
         if (shown.isEmpty())
             consoleLog(QStringLiteral("No client is connected: the line went to nobody."));
         else
@@ -50,13 +50,12 @@ void TFoChat::consoleLine(const QString &line)
         break;
     case Kind::Kick:
         ConsoleCommandOnClients(command.address,
-                                [this](SocketConnection *client) { DisconnectClient(client); });
+                                [this](SocketPeer *client) { DisconnectClient(client); });
         break;
     case Kind::To: {
         const QByteArray text = typedLine(command.text);
-        ConsoleCommandOnClients(command.address, [this, &text](SocketConnection *client) {
-            SendLineToClient(client, text);
-        });
+        ConsoleCommandOnClients(
+            command.address, [this, &text](SocketPeer *client) { SendLineToClient(client, text); });
         break;
     }
     case Kind::Help:
@@ -68,21 +67,22 @@ void TFoChat::consoleLine(const QString &line)
     }
 }
 
-QList<SocketConnection *> TFoChat::clientsAt(const ClientAddress &address) const
+QList<SocketPeer *> TFoChat::clientsAt(const ClientAddress &address) const
 {
-    QList<SocketConnection *> clients;
-    for (int i = 0; i < ServSock->connectionCount(); ++i) {
-        if (SocketConnection *client = ServSock->connection(i);
-            client->connected() && addressNames(address, *client))
+    QList<SocketPeer *> clients;
+    const ServerPeers peers = clientPeers();
+    for (int i = 0; i < peers.count(); ++i) {
+        if (SocketPeer *client = peers.peer(i);
+            client && client->connected() && addressNames(address, *client))
             clients.append(client);
     }
     return clients;
 }
 
 void TFoChat::ConsoleCommandOnClients(const ClientAddress &address,
-                                      const std::function<void(SocketConnection *)> &action)
+                                      const std::function<void(SocketPeer *)> &action)
 {
-    const QList<SocketConnection *> clients = clientsAt(address);
+    const QList<SocketPeer *> clients = clientsAt(address);
     if (clients.isEmpty()) {
         const QString named = address.port ? QStringLiteral("%1/%2")
                                                  .arg(address.host)
@@ -94,8 +94,8 @@ void TFoChat::ConsoleCommandOnClients(const ClientAddress &address,
         return;
     }
     // A disconnect discards an entry while the loop runs: the snapshot keeps the others.
-    const QList<QPointer<SocketConnection>> kept(clients.cbegin(), clients.cend());
-    for (const QPointer<SocketConnection> &client : kept) {
+    const QList<QPointer<SocketPeer>> kept(clients.cbegin(), clients.cend());
+    for (const QPointer<SocketPeer> &client : kept) {
         if (client && client->connected() && action)
             action(client);
     }
@@ -103,7 +103,7 @@ void TFoChat::ConsoleCommandOnClients(const ClientAddress &address,
 
 void TFoChat::ConsoleCommandList()
 {
-    const QList<QByteArray> entries = listedClients(ServerPeers(*ServSock), showPorts());
+    const QList<QByteArray> entries = listedClients(clientPeers(), showPorts());
     QStringList lines{
         entries.isEmpty()
             ? QStringLiteral("No client is connected.")
@@ -118,5 +118,5 @@ void TFoChat::ConsoleCommandList()
 
 int TFoChat::connectedClientCount() const
 {
-    return connectedCount(ServerPeers(*ServSock));
+    return connectedCount(clientPeers());
 }

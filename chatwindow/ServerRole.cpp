@@ -10,12 +10,15 @@
 #include "platform/ServerSocket.h"
 #include "platform/SpeedButton.h"
 #include "platform/SystemError.h"
+#include "platform/WebServer.h"
 #include "protocol/AddressLimit.h"
 #include "protocol/ConnectionList.h"
+#include "protocol/LocalAddresses.h"
 #include "protocol/Moderation.h"
 #include "protocol/WireProtocol.h"
 #include "res/ChatAni.h"
 
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QListWidget>
@@ -51,10 +54,11 @@ void TFoChat::SpBuListenClick(QObject *)
         SetStatus(QStringLiteral("Listening for Clients ..."), QString());
         StartTranscript();
         consoleLog(QStringLiteral("Listening for Clients on port %1 ...").arg(ServSock->port()));
+        OpenWebPort();
         if (!PaWritIn->isHidden())
             MoWrit->setFocus();
     } else {
-        ServSock->close();
+        CloseServerPorts();
         StopTranscript();
         SetStatus(QString(), QString());
         LiBxClie->clear();
@@ -86,14 +90,47 @@ void TFoChat::WMAutoListen()
     MeListenClick(nullptr);
 }
 
-void TFoChat::ServSockClientConnect(SocketConnection *socket)
+void TFoChat::OpenWebPort()
 {
-    MePageDo->setEnabled(ServSock->connectionCount() == 1);
+    if (FWebPort == 0)
+        return;
+    WebServ->setPort(FWebPort);
+    QString reason;
+    if (!WebServ->open(reason)) {
+        const QString text = QStringLiteral("No page for browsers on port %1: %2 (WebPort in "
+                                            "Chat.ini)")
+                                 .arg(FWebPort)
+                                 .arg(reason);
+        SetStatusText(1, text);
+        consoleLog(text);
+        return;
+    }
+    const QString page = webPageAddress();
+    CoBxIPs->setToolTip(QStringLiteral("Students with a browser open %1").arg(page));
+    consoleLog(QStringLiteral("Browsers join at %1").arg(page));
+}
+
+void TFoChat::CloseServerPorts()
+{
+    ServSock->close();
+    WebServ->close();
+    CoBxIPs->setToolTip(QString());
+}
+
+QString TFoChat::webPageAddress() const
+{
+    const QStringList pages = webPageAddressTexts();
+    return pages.isEmpty() ? QString() : pages.first();
+}
+
+void TFoChat::ServSockClientConnect(SocketPeer *socket)
+{
+    MePageDo->setEnabled(connectionCount() == 1);
     socket->sendText(PageMarkers[FPageActive]);
     greetMuted(*FMutes, *socket, showPorts());
 }
 
-void TFoChat::ServSockAccept(SocketConnection *socket)
+void TFoChat::ServSockAccept(SocketPeer *socket)
 {
     SetStatusText(1,
                   QStringLiteral("Server is new connected to Client: ") + socket->remoteAddress());
@@ -101,7 +138,7 @@ void TFoChat::ServSockAccept(SocketConnection *socket)
     PostClientListRefresh();
     consoleLog(QStringLiteral("Client %1 joined (%2 connected)")
                    .arg(RemoteEndpointText(*socket))
-                   .arg(connectedCount(ServerPeers(*ServSock))));
+                   .arg(connectedCount(clientPeers())));
 }
 
 void TFoChat::PostClientListRefresh()
@@ -116,12 +153,12 @@ void TFoChat::PostClientListRefresh()
 void TFoChat::WMRefreshClients()
 {
     FRefreshPosted = false;
-    const QList<QByteArray> entries = listedClients(ServerPeers(*ServSock), showPorts());
+    const QList<QByteArray> entries = listedClients(clientPeers(), showPorts());
     ReplaceClientList(entries);
     listConnections();
     if (LiBxClie->count() != 1 && FPageWanted)
         MePageDoClick(nullptr);
-    sendToConnected(ServerPeers(*ServSock), clientListMessage(entries));
+    sendToConnected(clientPeers(), clientListMessage(entries));
     if (LiBxClie->count() == 0)
         LaServer->clear();
     MePageDo->setEnabled(LiBxClie->count() == 1);
@@ -129,21 +166,30 @@ void TFoChat::WMRefreshClients()
 
 void TFoChat::ServSockClientRead(SocketConnection *socket)
 {
-    const QByteArray message = socket->receiveText();
+    ClientMessageRead(*socket, socket->receiveText());
+}
+
+void TFoChat::WebServClientRead(SocketPeer *socket, const QByteArray &message)
+{
+    ClientMessageRead(*socket, message);
+}
+
+void TFoChat::ClientMessageRead(SocketPeer &socket, const QByteArray &message)
+{
     if (FPageActive) {
         ShowPage(message);
         return;
     }
-    if (FMutes->muted(clientHost(*socket))) {
-        AppendReadLine(mutedLineOf(*socket, message, showPorts()));
+    if (FMutes->muted(clientHost(socket))) {
+        AppendReadLine(mutedLineOf(socket, message, showPorts()));
         return;
     }
-    const Relay relay = relayOf(*socket, message, showPorts());
+    const Relay relay = relayOf(socket, message, showPorts());
     AppendReadLine(relay.relayed);
-    sendRelay(ServerPeers(*ServSock), relay);
+    sendRelay(clientPeers(), relay);
 }
 
-void TFoChat::ServSockClientDisconnect(SocketConnection *socket)
+void TFoChat::ServSockClientDisconnect(SocketPeer *socket)
 {
     QString status =
         QStringLiteral("Server is disconnected from Client: ") + socket->remoteAddress();
@@ -156,10 +202,10 @@ void TFoChat::ServSockClientDisconnect(SocketConnection *socket)
     // The leaving connection still counts as connected while its event runs.
     consoleLog(QStringLiteral("Client %1 left (%2 connected)")
                    .arg(RemoteEndpointText(*socket))
-                   .arg(connectedCount(ServerPeers(*ServSock)) - 1));
+                   .arg(connectedCount(clientPeers()) - 1));
 }
 
-void TFoChat::ServSockClientError(SocketConnection *socket, SocketErrorEvent event, int &errorCode)
+void TFoChat::ServSockClientError(SocketPeer *socket, SocketErrorEvent event, int &errorCode)
 {
     QString status =
         QStringLiteral("Server-Error connecting to Client: ") + socket->remoteAddress();
@@ -186,7 +232,7 @@ void TFoChat::ServSockClientError(SocketConnection *socket, SocketErrorEvent eve
     errorCode = 0;
 }
 
-void TFoChat::ServSockClientRefused(SocketConnection *socket)
+void TFoChat::ServSockClientRefused(SocketPeer *socket)
 {
     socket->sendText(
         relayLine(ServerLineLetter, LocalEndpointText(*socket), TooManyConnectionsText));

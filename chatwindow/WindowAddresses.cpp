@@ -38,3 +38,8 @@ QStringList TFoChat::localAddressTexts() const
         addresses.append(CoBxIPs->itemText(i));
     return addresses;
 }
+
+QStringList TFoChat::webPageAddressTexts() const
+{
+    return FWebPort == 0 ? QStringList() : webPageAddresses(localAddressTexts(), FWebPort);
+}

@@ -32,6 +32,11 @@ const char *const HarmlessQtMessages[] = {
     "This plugin does not support propagateSizeHints()",
     "This plugin does not support raise()",
     "This plugin does not support grabbing the keyboard",
+    // A browser peer that leaves in the middle of a request, or sends one we do not serve: a
+    // peer must not be able to write to the server's standard error at will.
+    "QIODevice::read (QTcpSocket): device not open",
+    "QIODevice::peek (QTcpSocket): device not open",
+    "WebSocket received but no slots connected",
 };
 
 void quietHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)

@@ -185,8 +185,10 @@ bool ServerSocket::acceptOne()
     }
     FOutOfDescriptors = false;
     askWhenSilent(descriptor);
+    const quint32 address = peer.sin_addr.s_addr;
     if (FMaxClientsPerAddress > 0 &&
-        connectionsFrom(peer.sin_addr.s_addr) >= FMaxClientsPerAddress) {
+        connectionsFrom(address) + (clientsElsewhere ? clientsElsewhere(address) : 0) >=
+            FMaxClientsPerAddress) {
         refuseOverLimit(descriptor, peer);
         return true;
     }

@@ -24,6 +24,11 @@ public:
     // At most this many connections from one host address; 0 for no limit.
     void setMaxClientsPerAddress(int count) { FMaxClientsPerAddress = qMax(count, 0); }
     int maxClientsPerAddress() const { return FMaxClientsPerAddress; }
+    // How many listed connections the host at this address (network byte order) holds.
+    int connectionsFrom(quint32 address) const;
+    // How many clients the host at this address holds elsewhere (in a browser): the limit
+    // counts them too.
+    std::function<int(quint32 address)> clientsElsewhere;
     bool active() const { return FListener >= 0; }
 
     // Starts listening; nothing when it already listens. Throws ESocketError naming the failing
@@ -62,8 +67,6 @@ private:
     // Takes one waiting client; false when none was taken.
     bool acceptOne();
     void refuseWithReserve();
-    // How many listed connections the host at this address (network byte order) holds.
-    int connectionsFrom(quint32 address) const;
     void refuseOverLimit(int descriptor, const sockaddr_in &peer);
     void reportOutOfDescriptors(int code);
     void pauseAccepting();

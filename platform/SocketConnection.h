@@ -50,9 +50,7 @@ protected:
 // One connection of a socket component: a non-blocking stream socket watched on the GUI thread.
 // It lives as long as a component lists it or one of its events runs, so the pointer handed to
 // an event handler stays valid for that call.
-class SocketConnection : public QObject,
-                         public SocketPeer,
-                         public std::enable_shared_from_this<SocketConnection>
+class SocketConnection : public SocketPeer, public std::enable_shared_from_this<SocketConnection>
 {
     Q_OBJECT
 

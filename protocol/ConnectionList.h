@@ -1,4 +1,4 @@
-// The server socket's connection list as the protocol walks it: a snapshot that survives leavers.
+// The server's clients as the protocol walks them: a snapshot that survives leavers.
 #pragma once
 
 #include "protocol/ServerRelay.h"
@@ -7,17 +7,18 @@
 #include <QPointer>
 
 class ServerSocket;
-class SocketConnection;
+class SocketPeer;
 
-// The server's connections in list order, taken when it is made, so that a loop survives
+// The server's clients in the order they joined, taken when it is made, so that a loop survives
 // entries that are discarded while a dialog of the loop is open: a discarded entry reads as null.
+// The TCP connections of the server socket and the browser clients of the web port are one list.
 class ServerPeers : public PeerList
 {
 public:
-    explicit ServerPeers(const ServerSocket &server);
+    explicit ServerPeers(const ServerSocket &server, const QList<SocketPeer *> &browsers = {});
     int count() const override;
     SocketPeer *peer(int index) const override;
 
 private:
-    QList<QPointer<SocketConnection>> FConnections;
+    QList<QPointer<SocketPeer>> FConnections;
 };

@@ -108,3 +108,12 @@ bool GetLocalAddresses(QStringList &list)
     list = orderLocalAddresses(readInterfaceAddresses(), hostNameAddresses());
     return !list.isEmpty();
 }
+
+QStringList webPageAddresses(const QStringList &hosts, quint16 port)
+{
+    QStringList pages;
+    pages.reserve(hosts.size());
+    for (const QString &host : hosts)
+        pages.append(QStringLiteral("http://%1:%2/").arg(host).arg(port));
+    return pages;
+}

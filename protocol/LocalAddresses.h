@@ -24,3 +24,7 @@ QStringList orderLocalAddresses(const QList<InterfaceAddress> &interfaces,
 // Returns whether at least one was found; raises ESocketError when the socket layer cannot
 // start.
 bool GetLocalAddresses(QStringList &list);
+
+// The address of the browsers' page on the web port at each of the host's addresses, in their
+// order: "http://192.168.1.10:8080/".
+QStringList webPageAddresses(const QStringList &hosts, quint16 port);

@@ -18,6 +18,7 @@ const QString ShowReadKey = QStringLiteral("Show_Read");
 const QString PageEnabledKey = QStringLiteral("PageEnabled");
 const QString MaxClientsPerAddressKey = QStringLiteral("MaxClientsPerAddress");
 const QString KeepTranscriptsKey = QStringLiteral("KeepTranscripts");
+const QString WebPortKey = QStringLiteral("WebPort");
 
 constexpr int MinColorDigits = 6;
 
@@ -103,4 +104,12 @@ bool loadKeepTranscripts(const QString &path, bool defaultValue)
     if (path.isEmpty())
         return defaultValue;
     return ProfileFile(path).readBool(serverSection(), KeepTranscriptsKey, defaultValue);
+}
+
+quint16 loadWebPort(const QString &path, quint16 current)
+{
+    if (path.isEmpty())
+        return current;
+    const int port = ProfileFile(path).readInteger(serverSection(), WebPortKey, current);
+    return port >= 0 && port <= 65535 ? quint16(port) : current;
 }

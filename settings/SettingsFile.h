@@ -35,3 +35,9 @@ int loadMaxClientsPerAddress(const QString &path, int current);
 // written: a teacher who wants none writes KeepTranscripts=0 into [Server]. Absent or not
 // parsed: the default; an empty path reads nothing.
 bool loadKeepTranscripts(const QString &path, bool defaultValue = true);
+
+// The port of the page for browsers (WebPort in section "Server"); 0 serves none. Read, never
+// written, as the limit is. A value that does not parse or is no port, or an absent key, keeps
+// the current one. An empty path reads nothing.
+constexpr quint16 DefaultWebPort = 8080;
+quint16 loadWebPort(const QString &path, quint16 current);

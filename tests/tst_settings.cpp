@@ -109,6 +109,8 @@ private slots:
     void emptyPathTouchesNothing();
     void limitPerAddressIsReadNeverWritten_data();
     void limitPerAddressIsReadNeverWritten();
+    void webPortIsReadNeverWritten_data();
+    void webPortIsReadNeverWritten();
 };
 
 void SettingsTest::integerRule_data()
@@ -636,6 +638,37 @@ void SettingsTest::limitPerAddressIsReadNeverWritten()
              file.count("MaxClientsPerAddress") + file.count("maxclientsperaddress"));
     QCOMPARE(loadMaxClientsPerAddress(path, DefaultMaxClientsPerAddress), limit);
     QCOMPARE(loadMaxClientsPerAddress(QString(), 7), 7);
+}
+
+void SettingsTest::webPortIsReadNeverWritten_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("port");
+    QTest::newRow("absent: the default") << QByteArray("[Server]\nShowPorts=1\n") << 8080;
+    QTest::newRow("another port") << QByteArray("[Server]\nWebPort=8000\n") << 8000;
+    QTest::newRow("0: no page") << QByteArray("[server]\nwebport = 0\n") << 0;
+    QTest::newRow("highest port") << QByteArray("[Server]\nWebPort=65535\n") << 65535;
+    QTest::newRow("beyond the ports: the default")
+        << QByteArray("[Server]\nWebPort=65536\n") << 8080;
+    QTest::newRow("negative: the default") << QByteArray("[Server]\nWebPort=-80\n") << 8080;
+    QTest::newRow("not a number: the default") << QByteArray("[Server]\nWebPort=http\n") << 8080;
+    QTest::newRow("in the client's section: ignored")
+        << QByteArray("[Client]\nWebPort=81\n") << 8080;
+}
+
+void SettingsTest::webPortIsReadNeverWritten()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, port);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Chat.ini");
+    writeBytes(path, file);
+    QCOMPARE(int(loadWebPort(path, DefaultWebPort)), port);
+    saveSettingsFile(path, RoleSettingsTables(), ServerViewOptions());
+    const QByteArray saved = readBytes(path);
+    QCOMPARE(saved.count("WebPort") + saved.count("webport"),
+             file.count("WebPort") + file.count("webport"));
+    QCOMPARE(int(loadWebPort(QString(), 7)), 7);
 }
 
 QTEST_GUILESS_MAIN(SettingsTest)

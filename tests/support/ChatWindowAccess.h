@@ -82,6 +82,7 @@ public:
     CHAT_WINDOW_FIELD(PaWritIn)
     CHAT_WINDOW_FIELD(PaWritOu)
     CHAT_WINDOW_FIELD(ServSock)
+    CHAT_WINDOW_FIELD(WebServ)
     CHAT_WINDOW_FIELD(SpBuConnect)
     CHAT_WINDOW_FIELD(SpBuListen)
     CHAT_WINDOW_FIELD(StatusBar)

@@ -1,0 +1,99 @@
+// The web port's listener: keeps every HTTP connection small and short until it becomes a
+// WebSocket.
+#include "platform/HttpGate.h"
+
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+
+struct HttpGate::Watched
+{
+    quint32 host = 0;
+    quint16 port = 0;
+    qint64 received = 0;
+    QPointer<QTimer> deadline;
+};
+
+HttpGate::HttpGate(QObject *parent) : QTcpServer(parent) {}
+
+HttpGate::~HttpGate()
+{
+    qDeleteAll(FWatched);
+}
+
+void HttpGate::incomingConnection(qintptr descriptor)
+{
+    auto *socket = new QTcpSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        return;
+    }
+    const quint32 host = socket->peerAddress().toIPv4Address();
+    if (openFrom(host) >= MaxOpenPerHost) {
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    auto *watched = new Watched{host, socket->peerPort(), 0, new QTimer(socket)};
+    FWatched.insert(socket, watched);
+    // Connected before the HTTP server's own handler, so this counts every byte first.
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { countRead(socket); });
+    connect(socket, &QObject::destroyed, this, [this, socket] { forget(socket); });
+    watched->deadline->setSingleShot(true);
+    connect(watched->deadline, &QTimer::timeout, socket, &QTcpSocket::abort);
+    watched->deadline->start(RequestTimeoutMs);
+    addPendingConnection(socket);
+}
+
+void HttpGate::countRead(QTcpSocket *socket)
+{
+    Watched *watched = FWatched.value(socket);
+    if (!watched)
+        return;
+    // What arrived since the HTTP server last read: the bytes it has not taken yet.
+    watched->received += socket->bytesAvailable();
+    if (watched->received > MaxRequestBytes) {
+        forget(socket);
+        socket->abort();
+    }
+}
+
+void HttpGate::upgraded(const QHostAddress &address, quint16 port)
+{
+    const quint32 host = address.toIPv4Address();
+    for (auto it = FWatched.cbegin(); it != FWatched.cend(); ++it) {
+        if (it.value()->host == host && it.value()->port == port) {
+            QTcpSocket *socket = it.key();
+            disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+            forget(socket);
+            return;
+        }
+    }
+}
+
+void HttpGate::forget(QTcpSocket *socket)
+{
+    if (Watched *watched = FWatched.take(socket)) {
+        // The timer is the socket's child and may be gone with it already.
+        if (watched->deadline)
+            watched->deadline->stop();
+        delete watched;
+    }
+}
+
+void HttpGate::dropAll()
+{
+    const QList<QTcpSocket *> sockets = FWatched.keys();
+    for (QTcpSocket *socket : sockets) {
+        forget(socket);
+        socket->abort();
+    }
+}
+
+int HttpGate::openFrom(quint32 address) const
+{
+    int count = 0;
+    for (const Watched *watched : FWatched)
+        count += watched->host == address;
+    return count;
+}

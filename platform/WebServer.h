@@ -1,0 +1,96 @@
+// The web port: the chat page for browsers, and each browser client's WebSocket.
+#pragma once
+
+#include "platform/SocketConnection.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class HttpGate;
+class QHttpServer;
+class QWebSocket;
+class WebPeer;
+
+// The events of the web port's clients, as the server socket's events are for TCP clients.
+using PeerEvent = std::function<void(SocketPeer *)>;
+using PeerMessageEvent = std::function<void(SocketPeer *, const QByteArray &)>;
+using PeerErrorEvent = std::function<void(SocketPeer *, SocketErrorEvent, int &code)>;
+
+// Serves one page at "/" and takes one WebSocket per browser client at WebSocketPath, on all
+// local IPv4 addresses. Any other path is "404 Not Found", any other method for the page "405
+// Method Not Allowed". The clients are kept in the order they joined; each text frame from one
+// is one message, at most MaxMessageBytes long (a longer one closes the WebSocket).
+class WebServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    static inline const QString WebSocketPath = QStringLiteral("/chat");
+    // As much as one read of a TCP client.
+    static constexpr qint64 MaxMessageBytes = 1024 * 1024;
+
+    explicit WebServer(QObject *parent = nullptr);
+    ~WebServer() override;
+
+    void setPort(quint16 port) { FPort = port; }
+    quint16 port() const { return FPort; }
+    // The page, an HTML file whose script and style are inline: only those may run in it.
+    void setPage(const QByteArray &html);
+    // At most this many clients from one host address, counted with those elsewhere; 0 for no
+    // limit.
+    void setMaxClientsPerAddress(int count) { FMaxClientsPerAddress = qMax(count, 0); }
+    bool active() const;
+
+    // Starts listening; true when it listens. Otherwise the system's reason is in errorText.
+    bool open(QString &errorText);
+    // Stops listening and closes every connection at once, without disconnect events.
+    void close();
+    // Closes one client in order, as if it had left: its disconnect event runs, and what it was
+    // sent before goes out ahead of the close.
+    void closeConnection(SocketPeer *peer);
+
+    int connectionCount() const { return int(FPeers.size()); }
+    SocketPeer *connection(int index) const;
+    // How many clients the host at this address (network byte order) holds here.
+    int connectionsFrom(quint32 address) const;
+    // How many clients the host holds elsewhere (over TCP): the limit counts them too.
+    std::function<int(quint32 address)> clientsElsewhere;
+
+    // Raised for each client in this order, once it is listed.
+    PeerEvent onClientConnect;
+    PeerEvent onAccept;
+    // One message from the client, as bytes of the ANSI code page; never empty.
+    PeerMessageEvent onClientRead;
+    // The client is leaving; it still counts as connected and names its peer.
+    PeerEvent onClientDisconnect;
+    // A failure on the client's connection; the client leaves after it.
+    PeerErrorEvent onClientError;
+    // A client beyond the limit per address: raised before it is closed, never listed.
+    PeerEvent onClientRefused;
+
+private:
+    friend class WebPeer;
+
+    void webSocketsArrived();
+    void takeWebSocket(std::unique_ptr<QWebSocket> socket);
+    void messageArrived(WebPeer *peer, const QString &text);
+    // The WebSocket closed: a close frame, a lost connection, or a frame beyond the bound.
+    void peerClosed(WebPeer *peer);
+    void peerFailed(WebPeer *peer, SocketErrorEvent event, int code);
+    void raiseDisconnect(WebPeer *peer);
+    void discard(WebPeer *peer);
+    WebPeer *listed(SocketPeer *peer) const;
+
+    QHttpServer *FHttp = nullptr;
+    HttpGate *FGate = nullptr;
+    bool FBound = false;
+    QByteArray FPage;
+    QByteArray FPolicy;
+    quint16 FPort = 0;
+    int FMaxClientsPerAddress = 0;
+    QList<WebPeer *> FPeers;
+};
