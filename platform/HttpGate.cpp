@@ -29,7 +29,7 @@ void HttpGate::incomingConnection(qintptr descriptor)
         return;
     }
     const quint32 host = socket->peerAddress().toIPv4Address();
-    if (openFrom(host) >= MaxOpenPerHost) {
+    if (openFrom(host) >= FMaxOpenPerHost) {
         socket->abort();
         socket->deleteLater();
         return;

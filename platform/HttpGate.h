@@ -11,7 +11,7 @@ class QTcpSocket;
 // Accepts the connections of the web port for the HTTP server. A connection that has not become
 // a WebSocket may send a few KiB and live a few seconds: a browser fetches the page in much
 // less, and a peer that sends without end or dribbles a request is dropped, not waited for.
-// A host holds only a few such connections at once.
+// A host holds only so many such connections at once.
 class HttpGate : public QTcpServer
 {
     Q_OBJECT
@@ -19,10 +19,13 @@ class HttpGate : public QTcpServer
 public:
     static constexpr qint64 MaxRequestBytes = 16 * 1024;
     static constexpr int RequestTimeoutMs = 5000;
-    static constexpr int MaxOpenPerHost = 16;
+    static constexpr int DefaultOpenPerHost = 16;
 
     explicit HttpGate(QObject *parent = nullptr);
     ~HttpGate() override;
+    // At most this many connections from one host that are no WebSocket yet; a lab where the
+    // whole class browses from one terminal server needs as many as it has students.
+    void setMaxOpenPerHost(int count) { FMaxOpenPerHost = count; }
     // The connection of this peer has become a WebSocket: it is no longer limited here.
     void upgraded(const QHostAddress &address, quint16 port);
     // Drops every connection that has not become a WebSocket.
@@ -38,4 +41,5 @@ private:
     int openFrom(quint32 address) const;
 
     QHash<QTcpSocket *, Watched *> FWatched;
+    int FMaxOpenPerHost = DefaultOpenPerHost;
 };

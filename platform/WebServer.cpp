@@ -17,6 +17,8 @@
 #include <cerrno>
 
 namespace {
+constexpr int NoLimitOpenPerHost = 256;
+
 // The base64 SHA-256 of what stands between the first open tag and its close tag, as a
 // content security policy names an inline script or style.
 QByteArray inlineHash(const QByteArray &html, const QByteArray &open, const QByteArray &close)
@@ -94,6 +96,16 @@ void WebServer::setPage(const QByteArray &html)
               "; style-src " + inlineHash(html, "<style>", "</style>") +
               "; connect-src 'self'; img-src 'self' data:; base-uri 'none'; form-action 'none'; "
               "frame-ancestors 'none'";
+}
+
+void WebServer::setMaxClientsPerAddress(int count)
+{
+    FMaxClientsPerAddress = qMax(count, 0);
+    // As many students of one address as may chat may also load the page at once; without a
+    // limit, still not without end.
+    FGate->setMaxOpenPerHost(FMaxClientsPerAddress == 0
+                                 ? NoLimitOpenPerHost
+                                 : qMax(FMaxClientsPerAddress, int(HttpGate::DefaultOpenPerHost)));
 }
 
 bool WebServer::active() const

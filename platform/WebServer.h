@@ -42,7 +42,7 @@ public:
     void setPage(const QByteArray &html);
     // At most this many clients from one host address, counted with those elsewhere; 0 for no
     // limit.
-    void setMaxClientsPerAddress(int count) { FMaxClientsPerAddress = qMax(count, 0); }
+    void setMaxClientsPerAddress(int count);
     bool active() const;
 
     // Starts listening; true when it listens. Otherwise the system's reason is in errorText.

@@ -4,8 +4,9 @@
 set -euo pipefail
 
 # qt6-qpa-plugins holds Qt's X11 platform plugin, without which no window opens on a desktop.
+# Qt's HTTP server and WebSockets serve the page and the browsers' connections.
 packages=(build-essential cmake ninja-build ccache qt6-base-dev qt6-qpa-plugins libgl-dev
-    fonts-liberation fontconfig)
+    qt6-httpserver-dev qt6-websockets-dev fonts-liberation fontconfig)
 if [ "${1:-}" = "test" ]; then
     # clang-format to check the layout of the code; validators of the menu entries and the
     # AppStream file, dpkg-shlibdeps for the package, file for the icons' sizes, unshare and
@@ -14,10 +15,12 @@ if [ "${1:-}" = "test" ]; then
     # and a window manager for the real-display test; a session bus, the accessibility bus,
     # pyatspi and xdotool for the screen reader's view and for real right clicks, ImageMagick for
     # the screenshots, xprop (x11-utils) to read a window's hints; clang with libFuzzer for the
-    # fuzz harnesses; ip for the keepalive test's own network namespace.
+    # fuzz harnesses; ip for the keepalive test's own network namespace; headless Chromium, its
+    # driver and Selenium for the browsers' page.
     packages+=(clang-format desktop-file-utils appstream dpkg-dev file util-linux mount python3
         xvfb openbox dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi xdotool
-        x11-utils imagemagick clang libclang-rt-dev iproute2)
+        x11-utils imagemagick clang libclang-rt-dev iproute2 chromium chromium-driver
+        python3-selenium)
 fi
 missing=()
 for package in "${packages[@]}"; do

@@ -85,7 +85,9 @@ void TranscriptWindowTest::keptFromListenToShutDown()
     QCOMPARE(data.transcripts().size(), 1);
     const QString first = data.lessons() + QLatin1Char('/') + data.transcripts().front();
     QCOMPARE(inside(w).FTranscript().filePath(), first);
-    QCOMPARE(unstamped(first), QStringList{"Listening for Clients on port 1024 ..."});
+    // The lesson begins with where its clients connect: the board's address for browsers too.
+    const QString board = QStringLiteral("Browsers join at ") + w.webPageAddressTexts().value(0);
+    QCOMPARE(unstamped(first), (QStringList{"Listening for Clients on port 1024 ...", board}));
 
     auto a = connectRawClient("127.0.0.2");
     QVERIFY(a);
@@ -94,7 +96,7 @@ void TranscriptWindowTest::keptFromListenToShutDown()
     QVERIFY(a->send("hi\x1b[2J"));
     QCOMPARE(readLike(*a, "E 127.000.000.002: hi\x1b[2J"),
              QByteArray("E 127.000.000.002: hi\x1b[2J"));
-    QCOMPARE(unstamped(first), (QStringList{"Listening for Clients on port 1024 ...",
+    QCOMPARE(unstamped(first), (QStringList{"Listening for Clients on port 1024 ...", board,
                                             "Client 127.000.000.002 joined (1 connected)",
                                             "C 127.000.000.002: hi^[[2J"}));
 

@@ -7,10 +7,12 @@
 #include "support/NetFixture.h"
 
 #include "platform/HttpGate.h"
+#include "platform/PanelStatusBar.h"
 #include "platform/ServerSocket.h"
 #include "platform/WebServer.h"
 #include "res/ChatAni.h"
 
+#include <QComboBox>
 #include <QListWidget>
 #include <QNetworkRequest>
 #include <QPlainTextEdit>
@@ -96,6 +98,8 @@ private slots:
     void pageFromAnotherSiteIsNoClient();
     void browserThatStopsReadingIsDropped();
     void noPageWhenTheWebPortIsOff();
+    void webPortFollowsListening();
+    void takenWebPortLeavesTheChatRunning();
 
 private:
     TFoChat &server() { return *FServer->window; }
@@ -408,6 +412,42 @@ void WebClientTest::noPageWhenTheWebPortIsOff()
     QVERIFY(!inside(*window).WebServ()->active());
     QCOMPARE(answerTo(pageRequest()), QByteArray("(no connection)"));
     QVERIFY(window->webPageAddressTexts().isEmpty());
+}
+
+void WebClientTest::webPortFollowsListening()
+{
+    // The address for the board is at hand while the server listens.
+    const QString first = inside(server()).CoBxIPs()->itemText(0);
+    QCOMPARE(inside(server()).CoBxIPs()->toolTip(),
+             QStringLiteral("Students with a browser open http://%1:8080/").arg(first));
+    Browser browser;
+    QVERIFY(browser.waitOpen());
+    clickMenu(inside(server()).MeShutDn());
+    QVERIFY(!inside(server()).WebServ()->active());
+    QVERIFY(browser.waitClosed());
+    QCOMPARE(answerTo(pageRequest()), QByteArray("(no connection)"));
+    QVERIFY(inside(server()).CoBxIPs()->toolTip().isEmpty());
+    clickMenu(inside(server()).MeListen());
+    QVERIFY(inside(server()).WebServ()->active());
+    Browser again;
+    QVERIFY(again.waitOpen());
+    QVERIFY(again.waitFor("#CommList127.000.000.001"));
+}
+
+void WebClientTest::takenWebPortLeavesTheChatRunning()
+{
+    FServer.reset();
+    RawListener other(WebPort);
+    QVERIFY(other.isListening());
+    StartedWindow window(ProgramKind::ServerOnly, "Tarquand");
+    QTRY_VERIFY(inside(*window.window).ServSock()->active());
+    QVERIFY(!inside(*window.window).WebServ()->active());
+    QCOMPARE(inside(*window.window).StatusBar()->panelText(1),
+             QStringLiteral(" No page for browsers on port 8080: The bound address is already in "
+                            "use (WebPort in Chat.ini)"));
+    QVERIFY(window.boxes.boxes.isEmpty());
+    auto student = connectRawClient("127.0.0.2");
+    QTRY_COMPARE(inside(*window.window).LiBxClie()->count(), 1);
 }
 
 QTEST_MAIN(WebClientTest)

@@ -1,0 +1,231 @@
+"""The chat page in a real browser: headless Chromium, driven by Selenium, against the real
+server program. The page loads from the server, shows the client list, sends a typed line that
+a TCP client receives, shows a TCP client's line as text, and connects again by itself after the
+server was restarted.
+
+usage: python3 browser_test.py SERVER_PROGRAM [SCREENSHOT_FOLDER]
+Exits 77 (skipped) where Chromium, its driver or Selenium is missing or cannot start.
+"""
+
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIPPED = 77
+PAGE = "http://127.0.0.1:8080/"
+WAIT_S = 15
+
+
+def skip(reason):
+    print(f"SKIP: {reason}")
+    sys.exit(SKIPPED)
+
+
+try:
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
+except ImportError:
+    skip("python3-selenium is not installed")
+
+
+def wait_until(what, condition, seconds=WAIT_S):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.05)
+    raise AssertionError(f"timed out waiting for {what}")
+
+
+class Server:
+    """The server program, copied into a folder of its own, headless, as a teacher runs it."""
+
+    def __init__(self, program):
+        self.folder = tempfile.mkdtemp(prefix="chat-browser-")
+        self.program = os.path.join(self.folder, os.path.basename(program))
+        shutil.copy2(program, self.program)
+        self.process = None
+
+    def start(self):
+        environment = dict(os.environ, QT_QPA_PLATFORM="offscreen",
+                           XDG_DATA_HOME=os.path.join(self.folder, "data"),
+                           XDG_CONFIG_HOME=os.path.join(self.folder, "config"))
+        self.process = subprocess.Popen([self.program], cwd=self.folder, env=environment,
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+        wait_until("the web port", lambda: port_open(8080))
+
+    def stop(self):
+        if self.process and self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.process = None
+
+    def remove(self):
+        self.stop()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def port_open(port):
+    with socket.socket() as probe:
+        probe.settimeout(0.2)
+        return probe.connect_ex(("127.0.0.1", port)) == 0
+
+
+class TcpClient:
+    """A desktop client as the protocol sees it: bytes in, bytes out, from 127.0.0.2."""
+
+    def __init__(self):
+        self.socket = socket.socket()
+        self.socket.bind(("127.0.0.2", 0))
+        self.socket.connect(("127.0.0.1", 1024))
+        self.socket.settimeout(0.1)
+        self.received = b""
+
+    def wait_for(self, expected):
+        def arrived():
+            try:
+                chunk = self.socket.recv(65536)
+                self.received += chunk
+            except socket.timeout:
+                pass
+            return expected in self.received
+        wait_until(repr(expected), arrived)
+
+    def send(self, data):
+        self.socket.sendall(data)
+
+    def close(self):
+        self.socket.close()
+
+
+def start_browser():
+    chromium = shutil.which("chromium") or shutil.which("chromium-browser")
+    driver_program = shutil.which("chromedriver")
+    if not chromium or not driver_program:
+        skip("chromium or chromedriver is not installed")
+    options = webdriver.ChromeOptions()
+    options.binary_location = chromium
+    for argument in ("--headless=new", "--no-sandbox", "--disable-dev-shm-usage",
+                     "--disable-gpu", "--window-size=1024,700", "--lang=en"):
+        options.add_argument(argument)
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    try:
+        return webdriver.Chrome(service=Service(driver_program), options=options)
+    except Exception as error:  # a browser that cannot start here: not the page's fault
+        skip(f"chromium does not start: {str(error).splitlines()[0]}")
+
+
+def text_of(driver, element_id):
+    return driver.find_element(By.ID, element_id).text
+
+
+def list_entries(driver):
+    return [item.text for item in driver.find_elements(By.CSS_SELECTOR, "#clients li")]
+
+
+def main():
+    if len(sys.argv) < 2:
+        print(__doc__)
+        return 2
+    shots = sys.argv[2] if len(sys.argv) > 2 else None
+    server = Server(sys.argv[1])
+    driver = None
+    student = None
+    try:
+        server.start()
+        student = TcpClient()
+        driver = start_browser()
+        driver.get(PAGE)
+
+        # The list shows everybody, in the order they joined; the status says connected.
+        wait_until("the client list",
+                   lambda: list_entries(driver) == ["127.000.000.002", "127.000.000.001"])
+        assert "connected to server 127.0.0.1:8080" in text_of(driver, "status"), \
+            text_of(driver, "status")
+        student.wait_for(b"#CommList127.000.000.002,127.000.000.001")
+
+        # Screen readers: the write area is labelled, new lines are announced.
+        write = driver.find_element(By.ID, "write")
+        label = driver.find_element(By.CSS_SELECTOR, "label[for=write]")
+        assert label.text == "Write Line to other Clients:", label.text
+        read = driver.find_element(By.ID, "read")
+        assert read.get_attribute("role") == "log"
+        assert read.get_attribute("aria-live") == "polite"
+
+        # Enter sends the typed line; the TCP client gets it, the page shows the echo.
+        write.send_keys("hello from chromium \u00fc\u20ac")
+        write.send_keys(Keys.ENTER)
+        student.wait_for("C 127.000.000.001: hello from chromium \u00fc\u20ac".encode("cp1252"))
+        wait_until("the echo", lambda: "E 127.000.000.001: hello from chromium \u00fc\u20ac"
+                   in read.text)
+        student.send(b"Page 12 is done, what next?")
+        wait_until("a classmate's line",
+                   lambda: "C 127.000.000.002: Page 12 is done, what next?" in read.text)
+        if shots:
+            driver.save_screenshot(os.path.join(shots, "browser-page.png"))
+            driver.set_window_size(390, 844)
+            time.sleep(0.3)
+            driver.save_screenshot(os.path.join(shots, "browser-page-phone.png"))
+            driver.set_window_size(1024, 700)
+
+        # Shift+Enter breaks the line without sending it.
+        write.send_keys("not yet")
+        write.send_keys(Keys.SHIFT, Keys.ENTER)
+        time.sleep(0.3)
+        assert b"not yet" not in student.received
+
+        # A TCP client's line is shown as text: markup in it never becomes markup.
+        student.send(b"<b id=injected>bold</b> & <img src=x onerror=alert(1)>")
+        wait_until("the student's line",
+                   lambda: "C 127.000.000.002: <b id=injected>bold</b> & <img src=x "
+                           "onerror=alert(1)>" in read.text)
+        assert not driver.find_elements(By.ID, "injected")
+        assert not driver.find_elements(By.CSS_SELECTOR, "#read img, #read b")
+
+        # Nothing was loaded from anywhere but the server, and nothing was blocked.
+        resources = driver.execute_script(
+            "return performance.getEntriesByType('resource').map(e => e.name)")
+        assert all(name.startswith(("http://127.0.0.1:8080/", "ws://127.0.0.1:8080/"))
+                   for name in resources), resources
+        problems = [entry["message"] for entry in driver.get_log("browser")
+                    if entry["level"] == "SEVERE" and "favicon" not in entry["message"]]
+        assert not problems, problems
+
+        # The server goes away: the page says so and empties the list.
+        student.close()
+        student = None
+        server.stop()
+        wait_until("the server gone", lambda: "is down" in text_of(driver, "status"))
+        assert list_entries(driver) == []
+        # It comes back: the page connects again by itself.
+        server.start()
+        wait_until("the page back", lambda: list_entries(driver) == ["127.000.000.001"],
+                   seconds=30)
+        assert "connected to server" in text_of(driver, "status")
+        write.send_keys("back again", Keys.ENTER)
+        wait_until("the echo after the restart",
+                   lambda: "E 127.000.000.001: back again" in read.text)
+        print("PASS: the page chats, shows text as text and comes back after a restart")
+        return 0
+    finally:
+        if driver:
+            driver.quit()
+        if student:
+            student.close()
+        server.remove()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
