@@ -126,6 +126,8 @@ void TFoChat::createControls()
     CoBxIPs->setEditable(false);
     CoBxIPs->setGeometry(2, 5, 137, 22);
     setWidgetColor(CoBxIPs, windowColor);
+    // While browsers may join, the box tells the page's address at the address it shows.
+    connect(CoBxIPs, &QComboBox::currentIndexChanged, this, [this] { ShowWebPageTip(); });
     LaIP = newLabel(PaObenMi, QStringLiteral("my IP-Address"), labelFont());
     LaIP->move(146, 8);
     LaIP->adjustSize();

@@ -105,16 +105,23 @@ void TFoChat::OpenWebPort()
         consoleLog(text);
         return;
     }
-    const QString page = webPageAddress();
-    CoBxIPs->setToolTip(QStringLiteral("Students with a browser open %1").arg(page));
-    consoleLog(QStringLiteral("Browsers join at %1").arg(page));
+    ShowWebPageTip();
+    consoleLog(QStringLiteral("Browsers join at %1").arg(webPageAddress()));
+}
+
+void TFoChat::ShowWebPageTip()
+{
+    const QStringList page = webPageAddresses({CoBxIPs->currentText()}, FWebPort);
+    CoBxIPs->setToolTip(WebServ->active() && CoBxIPs->count() > 0
+                            ? QStringLiteral("Students with a browser open %1").arg(page.first())
+                            : QString());
 }
 
 void TFoChat::CloseServerPorts()
 {
     ServSock->close();
     WebServ->close();
-    CoBxIPs->setToolTip(QString());
+    ShowWebPageTip();
 }
 
 QString TFoChat::webPageAddress() const

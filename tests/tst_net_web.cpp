@@ -420,6 +420,11 @@ void WebClientTest::webPortFollowsListening()
     const QString first = inside(server()).CoBxIPs()->itemText(0);
     QCOMPARE(inside(server()).CoBxIPs()->toolTip(),
              QStringLiteral("Students with a browser open http://%1:8080/").arg(first));
+    // It follows the address the box shows.
+    inside(server()).CoBxIPs()->addItem(QStringLiteral("10.1.2.3"));
+    inside(server()).CoBxIPs()->setCurrentIndex(inside(server()).CoBxIPs()->count() - 1);
+    QCOMPARE(inside(server()).CoBxIPs()->toolTip(),
+             QStringLiteral("Students with a browser open http://10.1.2.3:8080/"));
     Browser browser;
     QVERIFY(browser.waitOpen());
     clickMenu(inside(server()).MeShutDn());
