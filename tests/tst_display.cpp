@@ -45,6 +45,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QWindow>
 #include <arpa/inet.h>
 #include <atomic>
@@ -303,6 +304,7 @@ private slots:
     void clientListMenuMutesAndUnmutes();
     void clientListMenuDisconnectsAndLineToOne();
     void clientListMenuMutesAllWithANewcomer();
+    void addressBoxShowsTheBrowsersPage();
 };
 
 void DisplayTest::initTestCase()
@@ -1117,6 +1119,36 @@ void DisplayTest::clientListMenuMutesAllWithANewcomer()
     settle(300);
     QVERIFY(!c->readAvailable().contains("You may"));
     QVERIFY(boxes.boxes.isEmpty());
+}
+
+void DisplayTest::addressBoxShowsTheBrowsersPage()
+{
+    QTemporaryDir folder;
+    auto server = startChatWindow(ProgramKind::ServerOnly, folder.path(), "Tarquand");
+    TFoChat &s = *server;
+    QVERIFY(showFramed(&s));
+    QTRY_VERIFY(inside(s).ServSock()->active());
+    QVERIFY(activate(&s));
+    // The real mouse rests on the address box: its tooltip names the page, whole, on the screen.
+    QComboBox *box = inside(s).CoBxIPs();
+    const QPoint at = box->mapToGlobal(box->rect().center());
+    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
+                               {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                                QString::number(at.x() - 5), QString::number(at.y()),
+                                QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                                QString::number(at.x()), QString::number(at.y())}),
+             0);
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 5000);
+    const QString page = QStringLiteral("http://%1:8080/").arg(box->currentText());
+    QCOMPARE(QToolTip::text(), QStringLiteral("Students with a browser open ") + page);
+    const QWidget *tip = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("QTipLabel") && widget->isVisible())
+            tip = widget;
+    }
+    QVERIFY(tip);
+    QVERIFY(s.screen()->geometry().contains(tip->frameGeometry()));
+    QVERIFY(tip->fontMetrics().horizontalAdvance(QToolTip::text()) <= tip->contentsRect().width());
 }
 
 int main(int argc, char **argv)
