@@ -4,9 +4,27 @@
 #include <QHash>
 #include <QStringDecoder>
 
+#include <array>
+
 namespace {
 // What the code page writes for a character it cannot hold, as an ANSI text box does.
 constexpr char Unmappable = '?';
+
+// The character of each byte, taken from the decoder once: a decoder opened for every message
+// costs more than the rest of a relay to a browser.
+const std::array<char16_t, 256> &ansiCharacters()
+{
+    static const std::array<char16_t, 256> characters = [] {
+        std::array<char16_t, 256> table{};
+        for (int value = 0; value < 256; ++value) {
+            QStringDecoder decoder("windows-1252");
+            const QString text = decoder.decode(QByteArray(1, char(value)));
+            table[value] = text.size() == 1 ? text.front().unicode() : char16_t(0xFFFD);
+        }
+        return table;
+    }();
+    return characters;
+}
 
 // Each character of the code page with its byte, taken from the decoder, so that every byte
 // that becomes text becomes the same byte again.
@@ -27,8 +45,12 @@ const QHash<char16_t, char> &ansiBytes()
 
 QString fromAnsi(const QByteArray &bytes)
 {
-    QStringDecoder decoder("windows-1252");
-    return decoder.decode(bytes);
+    const std::array<char16_t, 256> &characters = ansiCharacters();
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar *out = text.data();
+    for (const char byte : bytes)
+        *out++ = QChar(characters[quint8(byte)]);
+    return text;
 }
 
 QByteArray toAnsi(const QString &text)

@@ -28,6 +28,8 @@ void HttpGate::incomingConnection(qintptr descriptor)
         delete socket;
         return;
     }
+    // A chat line to a browser goes out at once, as on a TCP client's connection.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     const quint32 host = socket->peerAddress().toIPv4Address();
     if (openFrom(host) >= FMaxOpenPerHost) {
         socket->abort();
