@@ -47,6 +47,15 @@ inline double positiveNumber(const char *text)
     return value;
 }
 
+inline int wholeNumber(const char *text, long lowest, long highest)
+{
+    char *end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end || value < lowest || value > highest)
+        usage();
+    return int(value);
+}
+
 // The server's address; load is only ever put on this machine.
 inline in_addr loopbackAddress(const std::string &text)
 {

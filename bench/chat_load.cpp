@@ -5,8 +5,12 @@
 // The protocol has no framing, so every line carries its own marks: "L<client>.<seq>.<ns>;".
 // The receiving side finds that pattern anywhere in the stream, whatever the server put around
 // it ("C <endpoint>: ", "E <endpoint>: ") and however the bytes were glued or split.
+//
+// Some of the clients may stand in for browsers: they open a WebSocket on the web port and send
+// and receive every chat message as one text frame.
 
 #include "ToolCommon.h"
+#include "WebSocketFrames.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -38,6 +42,8 @@ using tool::positiveNumber;
 using tool::usage;
 
 constexpr std::uint16_t ChatPort = 1024;
+constexpr std::uint16_t DefaultWebPort = 8080;
+constexpr std::string_view WebSocketPath = "/chat";
 // The server listens with a backlog of 5; more attempts at once would only be dropped and
 // retried by the kernel a second later.
 constexpr int MaxPendingConnects = 4;
@@ -63,6 +69,9 @@ constexpr double GrowthMinimumMs = 100.0;
 struct Options
 {
     int clients = 10;
+    // How many of the clients connect as browsers, over a WebSocket on the web port.
+    int browsers = 0;
+    std::uint16_t webPort = DefaultWebPort;
     double rate = 5.0;
     double seconds = 20.0;
     double drain = 10.0;
@@ -77,6 +86,8 @@ enum class Phase
 {
     Idle,
     Connecting,
+    // A browser's WebSocket waits for the server's answer to its upgrade request.
+    Upgrading,
     AwaitingMarker,
     Ready,
     Failed
@@ -85,6 +96,7 @@ enum class Phase
 struct Client
 {
     int fd = -1;
+    bool web = false;
     Phase phase = Phase::Idle;
     std::int64_t firstSendNs = 0;
     std::uint32_t sent = 0;
@@ -95,6 +107,9 @@ struct Client
     char beforeCarry = 0;
     // Per sender, the last sequence number seen; relays keep each sender's order.
     std::vector<std::int32_t> lastSeq;
+    // A browser's stream: the server's answer to the upgrade, then its frames.
+    std::string answer;
+    websocket::FrameReader frames;
 };
 
 Options parseOptions(int argc, char **argv)
@@ -103,6 +118,12 @@ Options parseOptions(int argc, char **argv)
     tool::readOptions(
         argc, argv,
         {{"--clients", [&](const char *value) { options.clients = int(positiveNumber(value)); }},
+         {"--browsers",
+          [&](const char *value) { options.browsers = tool::wholeNumber(value, 0, MaxClients); }},
+         {"--web-port",
+          [&](const char *value) {
+              options.webPort = std::uint16_t(tool::wholeNumber(value, 1, 65535));
+          }},
          {"--rate", [&](const char *value) { options.rate = positiveNumber(value); }},
          {"--seconds", [&](const char *value) { options.seconds = positiveNumber(value); }},
          {"--drain", [&](const char *value) { options.drain = positiveNumber(value); }},
@@ -112,6 +133,8 @@ Options parseOptions(int argc, char **argv)
     tool::loopbackAddress(options.address);
     if (options.clients < 2 || options.clients > MaxClients)
         fail("--clients must lie between 2 and " + std::to_string(MaxClients));
+    if (options.browsers > options.clients)
+        fail("--browsers must not exceed --clients");
     return options;
 }
 
@@ -130,6 +153,8 @@ struct Stats
     std::uint64_t bytesReceived = 0;
     // Latencies in microseconds, by the second of the run in which the line was sent.
     std::vector<std::vector<std::uint32_t>> latency;
+    // The same latencies by kind of client: [sender is a browser][receiver is a browser].
+    std::vector<std::uint32_t> latencyByKind[2][2];
 };
 
 class Load
@@ -143,6 +168,10 @@ public:
         ::inet_pton(AF_INET, options.address.c_str(), &FServer.sin_addr);
         FServer.sin_family = AF_INET;
         FServer.sin_port = htons(ChatPort);
+        FWebServer = FServer;
+        FWebServer.sin_port = htons(options.webPort);
+        for (int i = options.clients - options.browsers; i < options.clients; ++i)
+            FClients[std::size_t(i)].web = true;
         FBuffer.resize(LongestMark + ReadChunk);
     }
 
@@ -166,11 +195,17 @@ private:
     void pump(std::int64_t timeoutNs);
     void handleEvent(int index, std::uint32_t events);
     void finishConnect(int index);
+    void startUpgrade(int index);
     void readFrom(int index);
+    bool takeWebBytes(int index, const char *data, std::size_t size, std::int64_t now);
+    bool takeFrames(int index, const char *data, std::size_t size, std::int64_t now);
+    void lose(int index, const std::string &why);
     void scan(int index, const char *data, std::size_t size, std::int64_t now);
     void record(int receiver, std::int64_t sender, std::int64_t seq, std::int64_t sentNs,
                 std::int64_t now);
     void sendLine(int index);
+    void sendFrame(int index, websocket::Opcode opcode, std::string_view payload);
+    void sendBytes(int index, std::string_view bytes);
     void flush(int index);
     void watch(int index, std::uint32_t events);
 
@@ -179,8 +214,12 @@ private:
     Options FOptions;
     std::vector<Client> FClients;
     sockaddr_in FServer{};
+    sockaddr_in FWebServer{};
     int FEpoll = -1;
     std::vector<char> FBuffer;
+    // Upgrade keys and frame masks; a browser draws them at random too.
+    std::mt19937 FRandom{std::random_device{}()};
+    std::string FFrame;
     std::unordered_set<std::uint16_t> FPortsInUse;
     int FNextToConnect = 0;
     int FPending = 0;
@@ -234,7 +273,8 @@ void Load::startConnect(int index)
     // Each line leaves at once, as a typing user's would; the tool must not add Nagle's wait.
     const int on = 1;
     ::setsockopt(client.fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    if (::connect(client.fd, reinterpret_cast<const sockaddr *>(&FServer), sizeof FServer) &&
+    const sockaddr_in &server = client.web ? FWebServer : FServer;
+    if (::connect(client.fd, reinterpret_cast<const sockaddr *>(&server), sizeof server) &&
         errno != EINPROGRESS)
         fail("connect of client " + std::to_string(index) + ": " + std::strerror(errno));
     epoll_event event{};
@@ -255,9 +295,37 @@ void Load::finishConnect(int index)
     ::getsockopt(client.fd, SOL_SOCKET, SO_ERROR, &code, &length);
     if (code)
         fail("connect of client " + std::to_string(index) + ": " + std::strerror(code));
+    if (client.web) {
+        startUpgrade(index);
+        return;
+    }
     // Connected is not yet accepted: the server's page marker tells that it has taken us.
     client.phase = Phase::AwaitingMarker;
     watch(index, EPOLLIN);
+}
+
+void Load::startUpgrade(int index)
+{
+    unsigned char key[16];
+    for (unsigned char &byte : key)
+        byte = static_cast<unsigned char>(FRandom());
+    const std::string request =
+        websocket::upgradeRequest(FOptions.address, FOptions.webPort, WebSocketPath, key);
+    FClients[std::size_t(index)].phase = Phase::Upgrading;
+    watch(index, EPOLLIN);
+    sendBytes(index, request);
+}
+
+void Load::lose(int index, const std::string &why)
+{
+    Client &client = FClients[std::size_t(index)];
+    std::fprintf(stderr, "chat_load: client %d lost its connection (%s)\n", index, why.c_str());
+    ::epoll_ctl(FEpoll, EPOLL_CTL_DEL, client.fd, nullptr);
+    if (client.phase == Phase::Ready)
+        --FReady;
+    else if (client.phase == Phase::AwaitingMarker || client.phase == Phase::Upgrading)
+        --FPending;
+    client.phase = Phase::Failed;
 }
 
 // Waits with nanosecond precision: a wait in whole milliseconds would send the lines of
@@ -299,14 +367,7 @@ void Load::readFrom(int index)
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             return;
         if (got <= 0) {
-            std::fprintf(stderr, "chat_load: client %d lost its connection (%s)\n", index,
-                         got == 0 ? "closed by the server" : std::strerror(errno));
-            ::epoll_ctl(FEpoll, EPOLL_CTL_DEL, client.fd, nullptr);
-            if (client.phase == Phase::Ready)
-                --FReady;
-            else if (client.phase == Phase::AwaitingMarker)
-                --FPending;
-            client.phase = Phase::Failed;
+            lose(index, got == 0 ? "closed by the server" : std::strerror(errno));
             return;
         }
         if (FOptions.quickAck) {
@@ -317,15 +378,96 @@ void Load::readFrom(int index)
         const std::int64_t now = nowNs();
         FLastByteNs = now;
         FStats.bytesReceived += std::uint64_t(got);
-        if (client.phase == Phase::AwaitingMarker) {
-            client.phase = Phase::Ready;
-            --FPending;
-            ++FReady;
+        if (client.web) {
+            if (!takeWebBytes(index, FBuffer.data(), std::size_t(got), now))
+                return;
+        } else {
+            if (client.phase == Phase::AwaitingMarker) {
+                client.phase = Phase::Ready;
+                --FPending;
+                ++FReady;
+            }
+            scan(index, FBuffer.data(), carried + std::size_t(got), now);
         }
-        scan(index, FBuffer.data(), carried + std::size_t(got), now);
         if (std::size_t(got) < ReadChunk)
             return;
     }
+}
+
+// Only printable ASCII of the server's answer reaches the terminal.
+std::string printable(std::string_view bytes)
+{
+    std::string text;
+    for (const char c : bytes.substr(0, 80))
+        text += c >= ' ' && c <= '~' ? c : '?';
+    return text;
+}
+
+// Returns false once the client has lost its connection.
+bool Load::takeWebBytes(int index, const char *data, std::size_t size, std::int64_t now)
+{
+    Client &client = FClients[std::size_t(index)];
+    if (client.phase != Phase::Upgrading)
+        return takeFrames(index, data, size, now);
+    client.answer.append(data, size);
+    std::size_t length = 0;
+    switch (websocket::readAnswer(client.answer, length)) {
+    case websocket::Answer::Incomplete:
+        return true;
+    case websocket::Answer::Refused:
+        lose(index,
+             "upgrade refused: " + printable(std::string_view(client.answer)
+                                                 .substr(0, client.answer.find_first_of("\r\n"))));
+        return false;
+    case websocket::Answer::Accepted:
+        break;
+    }
+    // The first frames may have come in the same read as the answer.
+    const std::string frames = client.answer.substr(length);
+    client.answer = std::string();
+    client.phase = Phase::AwaitingMarker;
+    return takeFrames(index, frames.data(), frames.size(), now);
+}
+
+bool Load::takeFrames(int index, const char *data, std::size_t size, std::int64_t now)
+{
+    Client &client = FClients[std::size_t(index)];
+    bool closed = false;
+    const bool valid =
+        client.frames.feed(data, size, [&](websocket::Opcode opcode, std::string_view payload) {
+            if (closed)
+                return;
+            switch (opcode) {
+            case websocket::Text:
+                // The first message is the page marker: the server has taken the client.
+                if (client.phase == Phase::AwaitingMarker) {
+                    client.phase = Phase::Ready;
+                    --FPending;
+                    ++FReady;
+                }
+                // A message is whole: a mark never runs on into the next frame.
+                client.carry.clear();
+                client.beforeCarry = 0;
+                scan(index, payload.data(), payload.size(), now);
+                client.carry.clear();
+                break;
+            case websocket::Ping:
+                sendFrame(index, websocket::Pong, payload);
+                break;
+            case websocket::Close:
+                // Answered with the status the server gave, as a browser does.
+                sendFrame(index, websocket::Close, payload.substr(0, 2));
+                closed = true;
+                break;
+            default: // pongs, and binary frames the chat never sends
+                break;
+            }
+        });
+    if (!valid)
+        lose(index, "the server broke the WebSocket framing");
+    else if (closed)
+        lose(index, "close frame from the server");
+    return valid && !closed;
 }
 
 // Reads the digits of one number; returns false when the text ends first.
@@ -400,7 +542,7 @@ void Load::record(int receiver, std::int64_t sender, std::int64_t seq, std::int6
         ++FStats.echoes;
         return;
     }
-    std::int32_t &last = FClients[receiver].lastSeq[std::size_t(sender)];
+    std::int32_t &last = FClients[std::size_t(receiver)].lastSeq[std::size_t(sender)];
     if (seq != last + 1)
         ++FStats.sequenceBreaks;
     last = std::max(last, std::int32_t(seq));
@@ -410,8 +552,10 @@ void Load::record(int receiver, std::int64_t sender, std::int64_t seq, std::int6
     const auto second = std::clamp<std::int64_t>((sentNs - FRunStartNs) / 1'000'000'000, 0,
                                                  std::int64_t(FStats.latency.size()) - 1);
     const std::int64_t micros = std::max<std::int64_t>(0, (now - sentNs) / 1000);
-    FStats.latency[std::size_t(second)].push_back(
-        std::uint32_t(std::min<std::int64_t>(micros, UINT32_MAX)));
+    const auto sample = std::uint32_t(std::min<std::int64_t>(micros, UINT32_MAX));
+    FStats.latency[std::size_t(second)].push_back(sample);
+    FStats.latencyByKind[FClients[std::size_t(sender)].web][FClients[std::size_t(receiver)].web]
+        .push_back(sample);
 }
 
 void Load::sendLine(int index)
@@ -421,20 +565,39 @@ void Load::sendLine(int index)
     const int length = std::snprintf(line, sizeof line, "L%d.%u.%lld;", index, client.sent,
                                      static_cast<long long>(nowNs()));
     ++client.sent;
+    const std::string_view text(line, std::size_t(length));
+    if (client.web)
+        sendFrame(index, websocket::Text, text);
+    else
+        sendBytes(index, text);
+}
+
+// Every frame a client sends is masked with a fresh key.
+void Load::sendFrame(int index, websocket::Opcode opcode, std::string_view payload)
+{
+    const std::uint32_t mask = FRandom();
+    FFrame.clear();
+    websocket::appendFrame(FFrame, opcode, payload, &mask);
+    sendBytes(index, FFrame);
+}
+
+void Load::sendBytes(int index, std::string_view bytes)
+{
+    Client &client = FClients[std::size_t(index)];
     if (!client.outgoing.empty()) {
-        client.outgoing.append(line, std::size_t(length));
+        client.outgoing.append(bytes);
         ++FStats.delayedSends;
         return;
     }
     ssize_t sent;
     do
-        sent = ::send(client.fd, line, std::size_t(length), MSG_NOSIGNAL);
+        sent = ::send(client.fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     while (sent < 0 && errno == EINTR);
     if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
         return; // the read side reports the lost connection
-    if (sent < length) {
-        client.outgoing.append(line + std::max<ssize_t>(sent, 0),
-                               std::size_t(length - std::max<ssize_t>(sent, 0)));
+    const std::size_t done = std::size_t(std::max<ssize_t>(sent, 0));
+    if (done < bytes.size()) {
+        client.outgoing.append(bytes.substr(done));
         ++FStats.delayedSends;
         watch(index, EPOLLIN | EPOLLOUT);
     }
@@ -595,8 +758,10 @@ int Load::report() const
     const double toolCpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 
-    std::printf("clients %zu, %.3g lines/s each, %.1f s, server %s:%u\n", FClients.size(),
-                FOptions.rate, seconds, FOptions.address.c_str(), unsigned(ChatPort));
+    std::printf("clients %zu (%d of them browsers), %.3g lines/s each, %.1f s, server %s:%u "
+                "(web %u)\n",
+                FClients.size(), FOptions.browsers, FOptions.rate, seconds,
+                FOptions.address.c_str(), unsigned(ChatPort), unsigned(FOptions.webPort));
     std::printf("  connect              %.2f s, then %.2f s until quiet (%llu bytes of lists)\n",
                 double(FConnectNs) / 1e9, double(FSettleNs) / 1e9,
                 static_cast<unsigned long long>(FSettleBytes));
@@ -618,6 +783,18 @@ int Load::report() const
     std::printf("  latency ms           median %.2f, p99 %.2f, max %.2f\n", median, p99, worst);
     std::printf("  latency trend ms     first third %.2f, last third %.2f: %s\n", first, last,
                 trend);
+    // A relayed line costs the server differently by the kinds of sender and receiver.
+    std::vector<std::uint32_t> byReceiver[2];
+    for (int from = 0; from < 2; ++from) {
+        for (int to = 0; to < 2; ++to) {
+            const auto &samples = FStats.latencyByKind[from][to];
+            byReceiver[to].insert(byReceiver[to].end(), samples.begin(), samples.end());
+            if (FOptions.browsers > 0 && !samples.empty())
+                std::printf("  latency %s to %s ms median %.2f, p99 %.2f over %zu deliveries\n",
+                            from ? "web" : "tcp", to ? "web" : "tcp", percentile(samples, 0.5),
+                            percentile(samples, 0.99), samples.size());
+        }
+    }
     std::printf("  drain                %.2f s, bytes received %llu, clients lost %d\n",
                 double(FDrainNs) / 1e9, static_cast<unsigned long long>(FStats.bytesReceived),
                 failed);
@@ -632,14 +809,93 @@ int Load::report() const
                 "missing=%llu per_s=%.0f offered_per_s=%.0f p50_ms=%.2f p99_ms=%.2f "
                 "max_ms=%.2f first_ms=%.2f last_ms=%.2f trend=%s glued_pct=%.1f "
                 "server_glued_pct=%.1f lost=%d "
-                "tool_cpu_s=%.1f\n",
+                "tool_cpu_s=%.1f browsers=%d to_tcp_p50_ms=%.2f to_tcp_p99_ms=%.2f "
+                "to_web_p50_ms=%.2f to_web_p99_ms=%.2f\n",
                 FClients.size(), FOptions.rate, seconds, static_cast<unsigned long long>(lines),
                 static_cast<unsigned long long>(expected),
                 static_cast<unsigned long long>(FStats.delivered),
                 static_cast<unsigned long long>(missing), double(FStats.deliveredInRun) / seconds,
                 double(expected) / seconds, median, p99, worst, first, last, trend, gluedPercent,
-                serverGluedPercent, failed, toolCpu);
+                serverGluedPercent, failed, toolCpu, FOptions.browsers,
+                percentile(byReceiver[0], 0.5), percentile(byReceiver[0], 0.99),
+                percentile(byReceiver[1], 0.5), percentile(byReceiver[1], 0.99));
     return 0;
+}
+
+// The WebSocket framing against the examples of RFC 6455 (section 5.7) and its length forms,
+// each stream fed in one piece and byte by byte.
+int checkFrames()
+{
+    int failures = 0;
+    const auto expect = [&](bool ok, const char *what) {
+        if (!ok) {
+            std::fprintf(stderr, "chat_load: self check failed: %s\n", what);
+            ++failures;
+        }
+    };
+    const std::uint32_t mask = 0x37fa213d;
+    std::string masked;
+    websocket::appendFrame(masked, websocket::Text, "Hello", &mask);
+    expect(masked == "\x81\x85\x37\xfa\x21\x3d\x7f\x9f\x4d\x51\x58", "masked text frame");
+    const unsigned char key[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    expect(websocket::upgradeRequest("h", 1, "/", key).find("Key: AQIDBAUGBwgJCgsMDQ4PEA==\r\n") !=
+               std::string::npos,
+           "upgrade key in base64");
+    std::size_t length = 0;
+    expect(websocket::readAnswer("HTTP/1.1 101 Switching Protocols\r\nA: b\r\n\r\n\x81", length) ==
+                   websocket::Answer::Accepted &&
+               length == 42,
+           "upgrade answer");
+    expect(websocket::readAnswer("HTTP/1.1 403 Forbidden\r\n\r\n", length) ==
+               websocket::Answer::Refused,
+           "refused upgrade");
+
+    // A literal of frame bytes, without its closing zero.
+    const auto bytes = [](const auto &literal) { return std::string(literal, sizeof literal - 1); };
+    struct Case
+    {
+        const char *what;
+        std::string stream;
+        std::string expected; // each frame taken as "<opcode>:<payload>|"
+        bool valid;
+    };
+    std::string lengths;
+    for (const std::size_t size : {125u, 126u, 65535u, 65536u})
+        websocket::appendFrame(lengths, websocket::Binary, std::string(size, 'x'), nullptr);
+    const std::string big = std::string(125, 'x') + std::string(126, 'x') +
+                            std::string(65535, 'x') + std::string(65536, 'x');
+    const Case cases[] = {
+        {"text", bytes("\x81\x05Hello"), "1:Hello|", true},
+        {"fragmented with a ping between", bytes("\x01\x03Hel\x89\x05Hello\x80\x02lo"),
+         "9:Hello|1:Hello|", true},
+        {"7, 16 and 64 bit lengths", lengths,
+         "2:" + big.substr(0, 125) + "|2:" + big.substr(125, 126) + "|2:" + big.substr(251, 65535) +
+             "|2:" + big.substr(65786) + "|",
+         true},
+        {"masked by the server", bytes("\x81\x85\x37\xfa\x21\x3d\x7f\x9f\x4d\x51\x58"), "", false},
+        {"continuation without a start", bytes("\x80\x01x"), "", false},
+        {"fragmented ping", bytes("\x09\x01x"), "", false},
+        {"reserved opcode", bytes("\x83\x01x"), "", false},
+    };
+    for (const Case &test : cases) {
+        for (const std::size_t piece : {test.stream.size(), std::size_t(1)}) {
+            websocket::FrameReader reader;
+            std::string taken;
+            bool valid = true;
+            for (std::size_t at = 0; at < test.stream.size() && valid; at += piece) {
+                valid =
+                    reader.feed(test.stream.data() + at, std::min(piece, test.stream.size() - at),
+                                [&](websocket::Opcode opcode, std::string_view payload) {
+                                    taken += std::to_string(opcode) + ':';
+                                    taken.append(payload);
+                                    taken += '|';
+                                });
+            }
+            expect(valid == test.valid && (!valid || taken == test.expected), test.what);
+        }
+    }
+    std::printf("chat_load: self check %s\n", failures ? "failed" : "passed");
+    return failures ? 1 : 0;
 }
 
 } // namespace
@@ -647,8 +903,11 @@ int Load::report() const
 int main(int argc, char **argv)
 {
     tool::name = "chat_load";
-    tool::usageLine = "chat_load [--clients N] [--rate LINES_PER_S] [--seconds S] "
-                      "[--drain S] [--address 127.x.y.z] [--quick-ack] [--timeline]";
+    tool::usageLine = "chat_load [--clients N] [--browsers N] [--rate LINES_PER_S] [--seconds S] "
+                      "[--drain S] [--address 127.x.y.z] [--web-port PORT] [--quick-ack] "
+                      "[--timeline] | chat_load --self-check";
+    if (argc == 2 && std::string_view(argv[1]) == "--self-check")
+        return checkFrames();
     const Options options = parseOptions(argc, argv);
     tool::raiseDescriptorLimit(rlim_t(options.clients) + 64);
     Load load(options);

@@ -4,8 +4,10 @@
 #
 # usage: bench/run_load.sh [build-dir]     (default: ../build-bench beside bench/)
 # The build dir must hold Tarquand and bench/chat_load; this script builds nothing.
-# Environment: CLIENT_COUNTS ("10 100 250"), RATE (5 lines/s per client), RUN_SECONDS (20),
-# LOAD_OPTIONS (further chat_load options, e.g. --quick-ack or --timeline).
+# Environment: CLIENT_COUNTS ("10 100 250"), BROWSERS ("0": for each client count, a run for each
+# of these numbers of its clients that connect as browsers over a WebSocket on the server's web
+# port 8080; counts above the client count are skipped), RATE (5 lines/s per client),
+# RUN_SECONDS (20), LOAD_OPTIONS (further chat_load options, e.g. --quick-ack or --timeline).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -13,10 +15,12 @@ build=$(cd "${1:-$here/../build-bench}" && pwd)
 server_program=$build/Tarquand
 load_program=$build/bench/chat_load
 client_counts=${CLIENT_COUNTS:-"10 100 250"}
+browser_counts=${BROWSERS:-0}
 rate=${RATE:-5}
 run_seconds=${RUN_SECONDS:-20}
 read -r -a load_options <<<"${LOAD_OPTIONS:-}"
 port=1024
+web_port=8080
 
 for program in "$server_program" "$load_program"; do
     [[ -x $program ]] || { echo "run_load: $program is missing; build first" >&2; exit 2; }
@@ -46,27 +50,27 @@ stop_server() {
 trap stop_server EXIT
 trap 'exit 130' INT TERM
 
-port_taken() { ss -ltn "sport = :$port" | grep -q LISTEN; }
-port_ours() { ss -ltnp "sport = :$port" | grep -q "pid=$server_pid,"; }
+port_taken() { ss -ltn "sport = :$1" | grep -q LISTEN; }
+port_ours() { ss -ltnp "sport = :$1" | grep -q "pid=$server_pid,"; }
 
-# The port is shared with the test suite: wait for it, never take it from anyone.
-wait_for_free_port() {
+# The ports are shared with the test suite: wait for them, never take them from anyone.
+wait_for_free_ports() {
     for _ in $(seq 600); do
-        port_taken || return 0
+        port_taken $port || port_taken $web_port || return 0
         sleep 0.5
     done
-    echo "run_load: port $port stayed in use for 5 minutes" >&2
+    echo "run_load: port $port or $web_port stayed in use for 5 minutes" >&2
     return 1
 }
 
 start_server() {
     local log=$1
     for _ in $(seq 5); do
-        wait_for_free_port
+        wait_for_free_ports
         QT_QPA_PLATFORM=offscreen "$server_program" >"$log" 2>&1 &
         server_pid=$!
         for _ in $(seq 100); do
-            port_ours && return 0
+            port_ours $port && port_ours $web_port && return 0
             kill -0 "$server_pid" 2>/dev/null || break
             sleep 0.1
         done
@@ -74,7 +78,7 @@ start_server() {
         stop_server
         sleep 2
     done
-    echo "run_load: the server did not come to listen on port $port" >&2
+    echo "run_load: the server did not come to listen on ports $port and $web_port" >&2
     return 1
 }
 
@@ -84,35 +88,45 @@ field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<"$2"; }
 
 ticks_per_second=$(getconf CLK_TCK)
 rows=()
+runs=()
 for clients in $client_counts; do
-    start_server "$logs/server-$clients.log"
+    for browsers in $browser_counts; do
+        ((browsers > clients)) || runs+=("$clients $browsers")
+    done
+done
+for pair in "${runs[@]}"; do
+    read -r clients browsers <<<"$pair"
+    run="$clients-$browsers"
+    start_server "$logs/server-$run.log"
     # Other work on the machine shares the cores; its load is part of every figure.
     load=$(cut -d' ' -f1 /proc/loadavg)
-    echo "== $clients clients, $rate lines/s each, $run_seconds s, load average $load"
+    echo "== $clients clients ($browsers browsers), $rate lines/s each, $run_seconds s," \
+        "load average $load"
     sleep 0.5
     rss_before=$(status_kib VmRSS)
     ticks_before=$(cpu_ticks)
-    timeout $((run_seconds + 180)) "$load_program" --clients "$clients" --rate "$rate" \
-        --seconds "$run_seconds" "${load_options[@]}" | tee "$logs/load-$clients.log"
+    timeout $((run_seconds + 180)) "$load_program" --clients "$clients" --browsers "$browsers" \
+        --rate "$rate" --seconds "$run_seconds" "${load_options[@]}" | tee "$logs/load-$run.log"
     ticks_after=$(cpu_ticks)
     rss_after=$(status_kib VmRSS)
     hwm=$(status_kib VmHWM)
     stop_server
-    result=$(grep '^RESULT ' "$logs/load-$clients.log")
+    result=$(grep '^RESULT ' "$logs/load-$run.log")
     cpu=$(awk -v t=$((ticks_after - ticks_before)) -v hz="$ticks_per_second" \
         'BEGIN { printf "%.1f", t / hz }')
-    rows+=("$(printf '%7s %9s %9s %9s %8s %8s %8s %8s/%-8s %-8s %6s %6s %7s %7s %7s %6s %6s %5s' \
-        "$clients" "$(field sent "$result")" "$(field per_s "$result")" \
+    rows+=("$(printf '%7s %5s %9s %9s %9s %8s %8s %8s %8s/%-8s %-8s %6s %6s %7s %7s %7s %6s %6s %5s %17s' \
+        "$clients" "$browsers" "$(field sent "$result")" "$(field per_s "$result")" \
         "$(field offered_per_s "$result")" "$(field p50_ms "$result")" \
         "$(field p99_ms "$result")" "$(field missing "$result")" \
         "$(field first_ms "$result")" "$(field last_ms "$result")" "$(field trend "$result")" \
         "$(field glued_pct "$result")" "$(field server_glued_pct "$result")" \
-        $((rss_before / 1024)) $((rss_after / 1024)) $((hwm / 1024)) "$cpu" "$(field tool_cpu_s "$result")" "$load")")
+        $((rss_before / 1024)) $((rss_after / 1024)) $((hwm / 1024)) "$cpu" "$(field tool_cpu_s "$result")" "$load" \
+        "$(field to_web_p50_ms "$result")/$(field to_web_p99_ms "$result")")")
 done
 
 echo
 echo "Server: Tarquand (offscreen), $rate lines/s per client for $run_seconds s; logs in $logs"
-printf '%7s %9s %9s %9s %8s %8s %8s %17s %-8s %6s %6s %7s %7s %7s %6s %6s %5s\n' clients sent \
-    'deliv/s' 'offer/s' 'p50 ms' 'p99 ms' missing 'p50 1st/3rd ms' trend 'glued%' 'relay%' \
-    'RSS0 MB' 'RSS1 MB' 'HWM MB' 'CPU s' 'tool s' load
+printf '%7s %5s %9s %9s %9s %8s %8s %8s %17s %-8s %6s %6s %7s %7s %7s %6s %6s %5s %17s\n' \
+    clients web sent 'deliv/s' 'offer/s' 'p50 ms' 'p99 ms' missing 'p50 1st/3rd ms' trend \
+    'glued%' 'relay%' 'RSS0 MB' 'RSS1 MB' 'HWM MB' 'CPU s' 'tool s' load 'to web p50/p99'
 printf '%s\n' "${rows[@]}"
