@@ -249,6 +249,8 @@ void WebServer::peerFailed(WebPeer *peer, SocketErrorEvent event, int code)
     int left = code;
     raiseSocketEvent(onClientError, peer, event, left);
     if (alive && kept) {
+        // Its own close must not raise a second leave while this one runs.
+        peer->FSocket->disconnect(peer);
         peer->abort();
         raiseDisconnect(peer);
     }
