@@ -135,6 +135,74 @@ def list_entries(driver):
     return [item.text for item in driver.find_elements(By.CSS_SELECTOR, "#clients li")]
 
 
+# A WebSocket of the test's own, put in before the page's script runs: the test plays the server
+# and can send what a real server sends only in a lesson with a teacher at the window.
+FAKE_SOCKET = """
+window.__sent = [];
+window.WebSocket = class {
+  constructor(url) {
+    this.url = url;
+    this.readyState = 0;
+    this.listeners = {};
+    window.__socket = this;
+    setTimeout(() => { this.readyState = 1; this.fire("open", {}); }, 0);
+  }
+  addEventListener(type, listener) { (this.listeners[type] ||= []).push(listener); }
+  send(data) { window.__sent.push(data); }
+  fire(type, event) { (this.listeners[type] || []).forEach((listener) => listener(event)); }
+  deliver(text) { this.fire("message", {data: text}); }
+};
+window.WebSocket.OPEN = 1;
+"""
+
+
+def check_page_mode(driver):
+    """Page mode and the client list as the page reads them, with the test as the server."""
+    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": FAKE_SOCKET})
+    driver.get(PAGE)
+    wait_until("the fake connection",
+               lambda: driver.execute_script("return !!window.__socket && "
+                                             "window.__socket.readyState === 1"))
+
+    def deliver(text):
+        driver.execute_script("window.__socket.deliver(arguments[0])", text)
+
+    def captions():
+        return [text_of(driver, name) for name in ("title", "write-caption", "read-caption")]
+
+    read = driver.find_element(By.ID, "read")
+    write = driver.find_element(By.ID, "write")
+    # Comma text as a client reads it: quoted entries, blanks and commas between entries.
+    deliver('#CommList"a b",c,,d e')
+    assert list_entries(driver) == ["a b", "c", "", "d", "e"], list_entries(driver)
+    # With more than one client listed, a page-on marker is text.
+    deliver("#EchoEcho")
+    assert read.text.endswith("#EchoEcho"), read.text
+    assert captions()[0] == "Chat-Client"
+
+    deliver("#CommList127.000.000.002")
+    deliver("#EchoEcho")
+    assert captions() == ["Page-Client", "Write Page to Server", "Read Page from Server:"], \
+        captions()
+    assert read.text == ""
+    assert read.get_attribute("aria-live") == "off"
+    # The write area goes to the server whole on every change, lines joined by CR LF; Enter
+    # sends no line.
+    write.send_keys("abc", Keys.ENTER, "def")
+    sent = driver.execute_script("return window.__sent")
+    assert sent == ["a", "ab", "abc", "abc\r\n", "abc\r\nd", "abc\r\nde", "abc\r\ndef"], sent
+    # The teacher's page replaces the read area, as text.
+    deliver("teacher\r\n<i>page</i>")
+    assert read.text == "teacher\n<i>page</i>", read.text
+    assert not driver.find_elements(By.CSS_SELECTOR, "#read i")
+
+    deliver("#EchoOfOf")
+    assert captions()[0] == "Chat-Client"
+    assert read.get_attribute("aria-live") == "polite"
+    deliver("C 127.000.000.002: after the page")
+    assert read.text.endswith("C 127.000.000.002: after the page"), read.text
+
+
 def main():
     if len(sys.argv) < 2:
         print(__doc__)
@@ -217,7 +285,9 @@ def main():
         write.send_keys("back again", Keys.ENTER)
         wait_until("the echo after the restart",
                    lambda: "E 127.000.000.001: back again" in read.text)
-        print("PASS: the page chats, shows text as text and comes back after a restart")
+        check_page_mode(driver)
+        print("PASS: the page chats, shows text as text, comes back after a restart, and "
+              "mirrors pages")
         return 0
     finally:
         if driver:
