@@ -13,6 +13,7 @@
 #include "res/ChatAni.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QListWidget>
 #include <QNetworkRequest>
 #include <QPlainTextEdit>
@@ -138,6 +139,12 @@ void WebClientTest::browserIsAClientLikeAnyOther()
     const QByteArray relayed = "C 127.000.000.001: hello from a tablet";
     QVERIFY(readUntil(*student, relayed).contains(relayed));
     QTRY_VERIFY(inside(server()).MoRead()->toPlainText().contains(relayed));
+    // The lesson's transcript keeps the browser as it keeps every client.
+    QFile transcript(inside(server()).FTranscript().filePath());
+    QVERIFY(transcript.open(QIODevice::ReadOnly));
+    const QByteArray lesson = transcript.readAll();
+    QVERIFY(lesson.contains(" Client 127.000.000.001 joined (2 connected)\n"));
+    QVERIFY(lesson.contains(" " + relayed + "\n"));
 
     // A TCP client's forged second line and marker word reach the browser in one frame, each
     // line behind the true sender.
