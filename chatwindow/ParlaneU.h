@@ -134,8 +134,6 @@ private:
     // the chat goes on without browsers.
     void OpenWebPort();
     void CloseServerPorts();
-    // The address for the board: the page on the web port at the first local address.
-    QString webPageAddress() const;
     // The address box's tooltip: the page at the address it shows, while the page is served.
     void ShowWebPageTip();
     // No descriptor is left for new clients: they are refused until others leave.

@@ -106,7 +106,7 @@ void TFoChat::OpenWebPort()
         return;
     }
     ShowWebPageTip();
-    consoleLog(QStringLiteral("Browsers join at %1").arg(webPageAddress()));
+    consoleLog(QStringLiteral("Browsers join at %1").arg(webPageAddressTexts().value(0)));
 }
 
 void TFoChat::ShowWebPageTip()
@@ -122,12 +122,6 @@ void TFoChat::CloseServerPorts()
     ServSock->close();
     WebServ->close();
     ShowWebPageTip();
-}
-
-QString TFoChat::webPageAddress() const
-{
-    const QStringList pages = webPageAddressTexts();
-    return pages.isEmpty() ? QString() : pages.first();
 }
 
 void TFoChat::ServSockClientConnect(SocketPeer *socket)

@@ -2,24 +2,9 @@
 // WebSocket.
 #include "platform/HttpGate.h"
 
-#include <QPointer>
 #include <QTcpSocket>
-#include <QTimer>
-
-struct HttpGate::Watched
-{
-    quint32 host = 0;
-    quint16 port = 0;
-    qint64 received = 0;
-    QPointer<QTimer> deadline;
-};
 
 HttpGate::HttpGate(QObject *parent) : QTcpServer(parent) {}
-
-HttpGate::~HttpGate()
-{
-    qDeleteAll(FWatched);
-}
 
 void HttpGate::incomingConnection(qintptr descriptor)
 {
@@ -36,21 +21,21 @@ void HttpGate::incomingConnection(qintptr descriptor)
         socket->deleteLater();
         return;
     }
-    auto *watched = new Watched{host, socket->peerPort(), 0, new QTimer(socket)};
-    FWatched.insert(socket, watched);
+    auto *deadline = new QTimer(socket);
+    FWatched.insert(socket, Watched{host, socket->peerPort(), 0, deadline});
     // Connected before the HTTP server's own handler, so this counts every byte first.
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { countRead(socket); });
     connect(socket, &QObject::destroyed, this, [this, socket] { forget(socket); });
-    watched->deadline->setSingleShot(true);
-    connect(watched->deadline, &QTimer::timeout, socket, &QTcpSocket::abort);
-    watched->deadline->start(RequestTimeoutMs);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, socket, &QTcpSocket::abort);
+    deadline->start(RequestTimeoutMs);
     addPendingConnection(socket);
 }
 
 void HttpGate::countRead(QTcpSocket *socket)
 {
-    Watched *watched = FWatched.value(socket);
-    if (!watched)
+    const auto watched = FWatched.find(socket);
+    if (watched == FWatched.end())
         return;
     // What arrived since the HTTP server last read: the bytes it has not taken yet.
     watched->received += socket->bytesAvailable();
@@ -64,7 +49,7 @@ void HttpGate::upgraded(const QHostAddress &address, quint16 port)
 {
     const quint32 host = address.toIPv4Address();
     for (auto it = FWatched.cbegin(); it != FWatched.cend(); ++it) {
-        if (it.value()->host == host && it.value()->port == port) {
+        if (it->host == host && it->port == port) {
             QTcpSocket *socket = it.key();
             disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
             forget(socket);
@@ -75,12 +60,9 @@ void HttpGate::upgraded(const QHostAddress &address, quint16 port)
 
 void HttpGate::forget(QTcpSocket *socket)
 {
-    if (Watched *watched = FWatched.take(socket)) {
-        // The timer is the socket's child and may be gone with it already.
-        if (watched->deadline)
-            watched->deadline->stop();
-        delete watched;
-    }
+    // The timer is the socket's child and may be gone with it already.
+    if (const QPointer<QTimer> deadline = FWatched.take(socket).deadline)
+        deadline->stop();
 }
 
 void HttpGate::dropAll()
@@ -95,7 +77,7 @@ void HttpGate::dropAll()
 int HttpGate::openFrom(quint32 address) const
 {
     int count = 0;
-    for (const Watched *watched : FWatched)
-        count += watched->host == address;
+    for (const Watched &watched : FWatched)
+        count += watched.host == address;
     return count;
 }

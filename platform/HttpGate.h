@@ -4,7 +4,9 @@
 
 #include <QHash>
 #include <QHostAddress>
+#include <QPointer>
 #include <QTcpServer>
+#include <QTimer>
 
 class QTcpSocket;
 
@@ -22,7 +24,6 @@ public:
     static constexpr int DefaultOpenPerHost = 16;
 
     explicit HttpGate(QObject *parent = nullptr);
-    ~HttpGate() override;
     // At most this many connections from one host that are no WebSocket yet; a lab where the
     // whole class browses from one terminal server needs as many as it has students.
     void setMaxOpenPerHost(int count) { FMaxOpenPerHost = count; }
@@ -35,11 +36,18 @@ protected:
     void incomingConnection(qintptr descriptor) override;
 
 private:
-    struct Watched;
+    struct Watched
+    {
+        quint32 host = 0;
+        quint16 port = 0;
+        qint64 received = 0;
+        // The socket's child: gone with it.
+        QPointer<QTimer> deadline;
+    };
     void countRead(QTcpSocket *socket);
     void forget(QTcpSocket *socket);
     int openFrom(quint32 address) const;
 
-    QHash<QTcpSocket *, Watched *> FWatched;
+    QHash<QTcpSocket *, Watched> FWatched;
     int FMaxOpenPerHost = DefaultOpenPerHost;
 };

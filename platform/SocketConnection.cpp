@@ -12,9 +12,6 @@
 
 namespace {
 constexpr qsizetype FirstReadChunk = 4096;
-// A peer that sends as fast as we read cannot keep one read going for ever, and one message
-// relayed to every client stays small; the rest follows with the next read event.
-constexpr qsizetype MaxReadBytes = 1024 * 1024;
 
 bool wouldBlock(int code)
 {

@@ -57,6 +57,10 @@ class SocketConnection : public SocketPeer, public std::enable_shared_from_this<
 public:
     // A peer that leaves more than this waiting to be sent is handled as a failed send.
     static constexpr qint64 MaxQueuedBytes = 4 * 1024 * 1024;
+    // One read takes at most this much: a peer that sends as fast as we read cannot keep one
+    // read going for ever, and one message relayed to every client stays small; the rest
+    // follows with the next read event.
+    static constexpr qsizetype MaxReadBytes = 1024 * 1024;
 
     ~SocketConnection() override;
 

@@ -179,8 +179,8 @@ void WebServer::takeWebSocket(std::unique_ptr<QWebSocket> socket)
         return;
     }
     // A WebSocket opened by a page from another site (in a student's browser, without the
-    // student knowing) is no client.
-    if (socket->requestUrl().path() != WebSocketPath || !sameOrigin(*socket)) {
+    // student knowing) is no client. (Upgrades elsewhere than at WebSocketPath found no route.)
+    if (!sameOrigin(*socket)) {
         socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
         socket.release()->deleteLater();
         return;

@@ -31,7 +31,7 @@ class WebServer : public QObject
 public:
     static inline const QString WebSocketPath = QStringLiteral("/chat");
     // As much as one read of a TCP client.
-    static constexpr qint64 MaxMessageBytes = 1024 * 1024;
+    static constexpr qint64 MaxMessageBytes = SocketConnection::MaxReadBytes;
 
     explicit WebServer(QObject *parent = nullptr);
     ~WebServer() override;
