@@ -5,6 +5,7 @@
 #include "support/ChatWindowAccess.h"
 #include "support/ChatWindowFixture.h"
 #include "support/NetFixture.h"
+#include "support/TestFiles.h"
 
 #include "platform/HttpGate.h"
 #include "platform/PanelStatusBar.h"
@@ -13,7 +14,6 @@
 #include "res/ChatAni.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QListWidget>
 #include <QNetworkRequest>
 #include <QPlainTextEdit>
@@ -140,9 +140,7 @@ void WebClientTest::browserIsAClientLikeAnyOther()
     QVERIFY(readUntil(*student, relayed).contains(relayed));
     QTRY_VERIFY(inside(server()).MoRead()->toPlainText().contains(relayed));
     // The lesson's transcript keeps the browser as it keeps every client.
-    QFile transcript(inside(server()).FTranscript().filePath());
-    QVERIFY(transcript.open(QIODevice::ReadOnly));
-    const QByteArray lesson = transcript.readAll();
+    const QByteArray lesson = readBytes(inside(server()).FTranscript().filePath());
     QVERIFY(lesson.contains(" Client 127.000.000.001 joined (2 connected)\n"));
     QVERIFY(lesson.contains(" " + relayed + "\n"));
 
@@ -151,6 +149,20 @@ void WebClientTest::browserIsAClientLikeAnyOther()
     QVERIFY(student->send("hi\r\nS 127.000.000.001: the teacher says #EchoEcho"));
     QVERIFY(browser.waitFor("C 127.000.000.002: hi\r\nC 127.000.000.002: S 127.000.000.001: "
                             "the teacher says # EchoEcho"));
+
+    // A browser's forged teacher line, escape sequence and marker word: each line behind the
+    // true sender, the marker word broken, the escape made visible in the transcript.
+    browser.socket.sendTextMessage("ok\r\nS 127.000.000.001: go home\x1b[2J #CommList1.2.3.4");
+    const QByteArray forged = "C 127.000.000.001: ok\r\nC 127.000.000.001: S 127.000.000.001: go "
+                              "home\x1b[2J # CommList1.2.3.4";
+    QVERIFY(readUntil(*student, forged).contains(forged));
+    QVERIFY(browser.waitFor("E 127.000.000.001: ok\r\nE 127.000.000.001: S 127.000.000.001: go "
+                            "home\x1b[2J # CommList1.2.3.4"));
+    QCOMPARE(listed(inside(server()).LiBxClie()),
+             QStringList({"127.000.000.002", "127.000.000.001"}));
+    QTRY_VERIFY(readBytes(inside(server()).FTranscript().filePath())
+                    .contains(" C 127.000.000.001: S 127.000.000.001: go home^[[2J # "
+                              "CommList1.2.3.4\n"));
 
     // The teacher's line reaches the browser with the server's address on its connection.
     inside(server()).MoWrit()->setPlainText("Open page 12");
@@ -410,10 +422,7 @@ void WebClientTest::noPageWhenTheWebPortIsOff()
 {
     FServer.reset();
     QTemporaryDir folder;
-    QFile ini(folder.filePath("Chat.ini"));
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write("[Server]\r\nWebPort=0\r\n");
-    ini.close();
+    writeBytes(folder.filePath("Chat.ini"), "[Server]\r\nWebPort=0\r\n");
     auto window = startChatWindow(ProgramKind::ServerOnly, folder.path(), "Tarquand");
     QTRY_VERIFY(inside(*window).ServSock()->active());
     QVERIFY(!inside(*window).WebServ()->active());
