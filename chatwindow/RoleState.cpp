@@ -7,6 +7,7 @@
 #include "platform/PanelStatusBar.h"
 #include "platform/ServerSocket.h"
 #include "platform/SpeedButton.h"
+#include "platform/WebServer.h"
 #include "platform/WindowFrame.h"
 #include "protocol/ConnectionList.h"
 #include "protocol/WireProtocol.h"
@@ -59,6 +60,9 @@ void TFoChat::SetPageMode(bool on)
     FPageActive = on;
     if (FServerMode == ServerRole) {
         FPageActive = on && FPageWanted && connectionCount() == 1;
+        // In page mode every message is the whole page: one read's are not joined.
+        if (WebServ)
+            WebServ->setFramesJoined(!FPageActive);
         ShowWritePanel(FPageActive || ticked(MeViWrit));
         ShowReadPanel(FPageActive || ticked(MeViRead));
         MePageDo->setText(FPageActive ? QStringLiteral("&Page-Off") : QStringLiteral("&Page-On"));
