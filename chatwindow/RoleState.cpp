@@ -60,6 +60,8 @@ void TFoChat::SetPageMode(bool on)
     FPageActive = on;
     if (FServerMode == ServerRole) {
         FPageActive = on && FPageWanted && connectionCount() == 1;
+        // Page mode mirrors every key the one client types: nothing is held back then.
+        Shares->setRule(FPageActive ? ShareRule() : FShareRule);
         // In page mode every message is the whole page: one read's are not joined.
         if (WebServ)
             WebServ->setFramesJoined(!FPageActive);

@@ -4,6 +4,7 @@
 #include "platform/HandlerGuard.h"
 #include "platform/HttpGate.h"
 #include "platform/KeepAlive.h"
+#include "platform/ReadShare.h"
 #include "platform/WebPeer.h"
 #include "platform/WebSocketFrames.h"
 
@@ -250,6 +251,8 @@ void WebServer::admit(int descriptor, const QByteArray &buffered)
                              FMaxClientsPerAddress;
     // Never listed when refused, so nothing that happens to it raises an event.
     const auto connection = SocketConnection::create(refused ? nullptr : this);
+    if (FShares && !refused)
+        connection->setShare(FShares->forHost(host));
     connection->adoptAccepted(descriptor, address);
     auto *peer = new WebPeer(connection, MaxMessageBytes);
     peer->FPeerAddress = host;
@@ -361,8 +364,15 @@ void WebServer::deliver(WebPeer *peer, QByteArray &joined)
 
 void WebServer::deadlinePassed(WebPeer *peer)
 {
-    if (peer->connected() && peer->FReader.midMessage())
-        peerBroke(peer, WebSocketFrames::PolicyViolated, ETIMEDOUT);
+    if (!peer->connected() || !peer->FReader.midMessage())
+        return;
+    // Bytes that wait unread are held back by the server (the share), not by the browser: the
+    // time counts again once they have been read.
+    if (peer->FConnection->bytesPending()) {
+        peer->FDeadline->start(FMessageTimeoutMs);
+        return;
+    }
+    peerBroke(peer, WebSocketFrames::PolicyViolated, ETIMEDOUT);
 }
 
 void WebServer::peerBroke(WebPeer *peer, quint16 closeCode, int code)
@@ -388,6 +398,12 @@ void WebServer::transferFailed(SocketConnection *connection, SocketErrorEvent ev
 {
     if (WebPeer *peer = peerOf(connection))
         peerFailed(peer, event, code);
+}
+
+void WebServer::connectionSlowed(SocketConnection *connection)
+{
+    if (WebPeer *peer = peerOf(connection))
+        raiseSocketEvent(onClientSlowed, peer);
 }
 
 void WebServer::peerFailed(WebPeer *peer, SocketErrorEvent event, int code)

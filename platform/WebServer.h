@@ -11,6 +11,7 @@
 #include <memory>
 
 class HttpGate;
+class ShareTable;
 class QHttpServer;
 class QWebSocket;
 class WebPeer;
@@ -52,6 +53,8 @@ public:
     // Whether the text messages of one read become one message (the default), or each its own:
     // in page mode every message is the whole page.
     void setFramesJoined(bool joined) { FFramesJoined = joined; }
+    // Each browser is read within the share of its host address; none: read at once.
+    void setShareTable(ShareTable *shares) { FShares = shares; }
     // The time allowed for an unfinished message, for tests.
     void setMessageTimeout(int milliseconds) { FMessageTimeoutMs = milliseconds; }
     // The life of an HTTP connection that is no WebSocket, for tests.
@@ -83,6 +86,8 @@ public:
     PeerErrorEvent onClientError;
     // A client beyond the limit per address: raised before it is closed, never listed.
     PeerEvent onClientRefused;
+    // The client's host sends faster than its share: its reads wait.
+    PeerEvent onClientSlowed;
 
 private:
     friend class WebPeer;
@@ -112,6 +117,7 @@ private:
     void connectionClosedByPeer(SocketConnection *connection) override;
     void connectionFailed(SocketConnection *connection, SocketErrorEvent event, int code) override;
     void transferFailed(SocketConnection *connection, SocketErrorEvent event, int code) override;
+    void connectionSlowed(SocketConnection *connection) override;
 
     QHttpServer *FHttp = nullptr;
     HttpGate *FGate = nullptr;
@@ -120,6 +126,7 @@ private:
     QByteArray FPolicy;
     quint16 FPort = 0;
     int FMaxClientsPerAddress = 0;
+    ShareTable *FShares = nullptr;
     bool FFramesJoined = true;
     int FMessageTimeoutMs = MessageTimeoutMs;
     QList<WebPeer *> FPeers;

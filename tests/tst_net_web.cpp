@@ -9,6 +9,7 @@
 
 #include "platform/HttpGate.h"
 #include "platform/PanelStatusBar.h"
+#include "platform/ReadShare.h"
 #include "platform/ServerSocket.h"
 #include "platform/WebPeer.h"
 #include "platform/WebServer.h"
@@ -213,6 +214,7 @@ private slots:
     void browsersAreAskedWhenSilent();
     void connectionCloseEndsAfterTheAnswer();
     void smallFramesOfOneReadAreOneMessage();
+    void longMessageHeldBackByTheShareIsNoUnfinishedOne();
     void noPageWhenTheWebPortIsOff();
     void webPortFollowsListening();
     void takenWebPortLeavesTheChatRunning();
@@ -474,6 +476,8 @@ void WebClientTest::hostileFramesCloseOnlyTheirBrowser_data()
 
 void WebClientTest::hostileFramesCloseOnlyTheirBrowser()
 {
+    // The bound, without the share that reads a long message slowly.
+    inside(server()).Shares()->setRule(ShareRule());
     QFETCH(int, kind);
     auto student = connectRawClient("127.0.0.2");
     Browser calm;
@@ -513,6 +517,8 @@ void WebClientTest::pageFromAnotherSiteIsNoClient()
 
 void WebClientTest::browserThatStopsReadingIsDropped()
 {
+    // The bound on what a peer leaves unread, without the share that slows the sender.
+    inside(server()).Shares()->setRule(ShareRule());
     // A browser tab that was frozen: its WebSocket is open, but it reads nothing.
     RawClient frozen("127.0.0.3");
     QVERIFY(frozen.connectTo(WebPort));
@@ -593,6 +599,8 @@ void WebClientTest::takenWebPortLeavesTheChatRunning()
 
 void WebClientTest::pingsWithoutReadingMeetTheBound()
 {
+    // The bound on what a peer leaves unread, without the share that slows the sender.
+    inside(server()).Shares()->setRule(ShareRule());
     // Pings whose pongs are never read: the pongs wait in the same bounded queue as lines do,
     // so the browser is dropped as one that reads nothing, and the queue never outgrows it.
     RawBrowser pinger("127.0.0.3");
@@ -616,6 +624,8 @@ void WebClientTest::pingsWithoutReadingMeetTheBound()
 
 void WebClientTest::browsersThatReadStayBesideAFastSender()
 {
+    // The bound on what a peer leaves unread, without the share that slows the sender.
+    inside(server()).Shares()->setRule(ShareRule());
     std::vector<std::unique_ptr<Browser>> browsers;
     for (int i = 0; i < 3; ++i) {
         browsers.push_back(std::make_unique<Browser>());
@@ -797,6 +807,28 @@ void WebClientTest::smallFramesOfOneReadAreOneMessage()
     for (int i = 0; i < 100 && pong.opcode != WebSocketFrames::Pong; ++i)
         pong = browser.next();
     QCOMPARE(pong.payload, QByteArray("are you"));
+    QCOMPARE(inside(server()).LiBxClie()->count(), 2);
+}
+
+void WebClientTest::longMessageHeldBackByTheShareIsNoUnfinishedOne()
+{
+    // A long paste is read within the share, long after its deadline would have passed: the
+    // time the server holds it back is not the browser's.
+    inside(server()).WebServ()->setMessageTimeout(200);
+    auto student = connectRawClient("127.0.0.2");
+    Browser browser;
+    QVERIFY(browser.waitOpen());
+    QTRY_COMPARE(inside(server()).LiBxClie()->count(), 2);
+    const QString paste(700 * 1024, QLatin1Char('p'));
+    browser.socket.sendTextMessage(paste + QStringLiteral("end"));
+    QByteArray read;
+    QDeadlineTimer deadline(60000);
+    while (!read.contains("pend") && !deadline.hasExpired() && !student->peerClosed() &&
+           !browser.closed)
+        read += student->read(1 << 20, 1000);
+    QVERIFY(read.contains("C 127.000.000.001: pppp"));
+    QVERIFY(read.contains("pend"));
+    QVERIFY(!browser.closed);
     QCOMPARE(inside(server()).LiBxClie()->count(), 2);
 }
 
