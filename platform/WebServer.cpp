@@ -198,7 +198,7 @@ void WebServer::takeWebSocket(std::unique_ptr<QWebSocket> socket)
                          FGate->namesServer(socket->request().rawHeader("Host")) &&
                          FGate->isListening();
     QByteArray buffered;
-    const int descriptor = takeOver(*socket, buffered);
+    const int descriptor = takeOver(std::move(socket), buffered);
     if (descriptor < 0)
         return;
     if (!welcome) {
@@ -213,10 +213,10 @@ void WebServer::takeWebSocket(std::unique_ptr<QWebSocket> socket)
     admit(descriptor, buffered);
 }
 
-int WebServer::takeOver(QWebSocket &socket, QByteArray &buffered)
+int WebServer::takeOver(std::unique_ptr<QWebSocket> socket, QByteArray &buffered)
 {
     QByteArray early;
-    QTcpSocket *tcp = FGate->upgraded(socket.peerAddress(), socket.peerPort(), early);
+    QTcpSocket *tcp = FGate->upgraded(socket->peerAddress(), socket->peerPort(), early);
     // Qt wrote the answer to the upgrade into its socket: it must be out before the descriptor
     // changes hands, or it would be lost.
     int descriptor = -1;
@@ -230,9 +230,9 @@ int WebServer::takeOver(QWebSocket &socket, QByteArray &buffered)
     if (descriptor >= 0)
         buffered = early;
     // Closes only Qt's own descriptor: no close frame, no end of the stream.
-    socket.abort();
+    socket->abort();
     // Qt's handshake is still on the stack.
-    socket.deleteLater();
+    socket.release()->deleteLater();
     return descriptor;
 }
 

@@ -96,7 +96,7 @@ private:
     void takeWebSocket(std::unique_ptr<QWebSocket> socket);
     // Takes the connection from Qt once the upgrade's answer has gone out: a descriptor of our
     // own, and what Qt had already read; -1 when it cannot be taken.
-    int takeOver(QWebSocket &socket, QByteArray &buffered);
+    int takeOver(std::unique_ptr<QWebSocket> socket, QByteArray &buffered);
     void admit(int descriptor, const QByteArray &buffered);
     // Reads the frames in bytes and hands on what they complete.
     void framesArrived(WebPeer *peer, const QByteArray &bytes);

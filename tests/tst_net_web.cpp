@@ -14,7 +14,9 @@
 #include "platform/WebPeer.h"
 #include "platform/WebServer.h"
 #include "platform/WebSocketFrames.h"
+#include "protocol/AddressLimit.h"
 #include "res/ChatAni.h"
+#include "settings/SettingsFile.h"
 #include "support/SocketConnectionAccess.h"
 
 #include <QComboBox>
@@ -52,9 +54,9 @@ public:
                                5000);
     }
     // Waits until a frame equal to text has come; true when it came.
-    bool waitFor(const QString &text)
+    bool waitFor(const QString &text, int timeoutMs = 5000)
     {
-        return QTest::qWaitFor([&] { return frames.contains(text); }, 5000);
+        return QTest::qWaitFor([&] { return frames.contains(text); }, timeoutMs);
     }
     bool waitClosed()
     {
@@ -215,6 +217,7 @@ private slots:
     void connectionCloseEndsAfterTheAnswer();
     void smallFramesOfOneReadAreOneMessage();
     void longMessageHeldBackByTheShareIsNoUnfinishedOne();
+    void aStreamingBrowserIsSlowedNotCutOff();
     void noPageWhenTheWebPortIsOff();
     void webPortFollowsListening();
     void takenWebPortLeavesTheChatRunning();
@@ -641,8 +644,9 @@ void WebClientTest::browsersThatReadStayBesideAFastSender()
         sender->readAvailable();
     }
     QVERIFY(sender->send("the end"));
+    // Each browser works off several MiB of frames first.
     for (const auto &browser : browsers)
-        QVERIFY(browser->waitFor("C 127.000.000.002: the end"));
+        QVERIFY(browser->waitFor("C 127.000.000.002: the end", 60000));
     QCOMPARE(inside(server()).LiBxClie()->count(), 4);
     for (const auto &browser : browsers)
         QVERIFY(!browser->closed);
@@ -830,6 +834,46 @@ void WebClientTest::longMessageHeldBackByTheShareIsNoUnfinishedOne()
     QVERIFY(read.contains("pend"));
     QVERIFY(!browser.closed);
     QCOMPARE(inside(server()).LiBxClie()->count(), 2);
+}
+
+void WebClientTest::aStreamingBrowserIsSlowedNotCutOff()
+{
+    auto reader = connectRawClient("127.0.0.2");
+    RawBrowser streamer("127.0.0.3");
+    QVERIFY(streamer.open());
+    const QByteArray list = "#CommList127.000.000.002,127.000.000.003";
+    QVERIFY(readUntil(*reader, list).endsWith(list));
+    // Small frames far beyond the share's burst, sent as fast as the system takes them: the
+    // rest waits in the browser's own buffers, and every frame arrives, in order.
+    QByteArray sent;
+    QByteArray frames;
+    for (int i = 0; sent.size() < 3 * DefaultShareRule.burstBytes; ++i) {
+        const QByteArray text = QByteArray::number(i) + ';';
+        sent += text;
+        frames += textFrame(text);
+    }
+    QVERIFY(streamer.client.send(frames, 60000));
+    const QByteArray head = "C 127.000.000.003: ";
+    // The last frame's text, behind a head or a blank.
+    const QByteArray last = ' ' + sent.mid(sent.lastIndexOf(';', sent.size() - 2) + 1);
+    QByteArray received;
+    QDeadlineTimer deadline(60000);
+    while (!received.endsWith(last) && !deadline.hasExpired()) {
+        streamer.client.readAvailable();
+        received += reader->read(1, 100);
+        received += reader->readAvailable();
+    }
+    // A read's frames are one message; its lines beyond the relay's bound of line breaks
+    // arrive joined with blanks.
+    const QByteArray relayed =
+        relayedBytes(received, head).replace("\r\n", "").replace(' ', QByteArray());
+    QCOMPARE(relayed.size(), sent.size());
+    QVERIFY(relayed == sent);
+    // The teacher is told; the browser is still in the lesson.
+    QCOMPARE(inside(server()).StatusBar()->panelText(1),
+             QLatin1Char(' ') + slowedSenderText(QStringLiteral("127.0.0.3")));
+    QCOMPARE(inside(server()).LiBxClie()->count(), 2);
+    QVERIFY(FServer->boxes.boxes.isEmpty());
 }
 
 QTEST_MAIN(WebClientTest)
