@@ -65,9 +65,9 @@ bool HttpGate::inspectHead(QTcpSocket *socket, Watched &watched)
     watched.head += socket->peek(MaxRequestBytes - watched.head.size());
     HttpRequestHead head;
     const HeadReading reading = readRequestHead(watched.head, head);
-    // A malformed head is the HTTP server's to answer.
     if (reading == HeadReading::Incomplete)
         return true;
+    // A malformed head is the HTTP server's to answer.
     watched.headRead = true;
     if (reading == HeadReading::Complete && head.wantsWebSocket())
         watched.early = watched.head.sliced(head.size);
