@@ -300,6 +300,10 @@ void ModerationTest::readsConsoleCommands_data()
         << "1/2 of you" << Kind::Say << "" << -1 << "1/2 of you";
     QTest::newRow("blank before the slash is text")
         << " /mute all" << Kind::Say << "" << -1 << " /mute all";
+    QTest::newRow("doubled slash sends the line with one")
+        << "//etc/hosts" << Kind::Say << "" << -1 << "/etc/hosts";
+    QTest::newRow("doubled slash before a command word is text")
+        << "//kick 10.0.0.7" << Kind::Say << "" << -1 << "/kick 10.0.0.7";
     QTest::newRow("/list") << "/list" << Kind::List << "" << -1 << "";
     QTest::newRow("/help with blanks around") << "/help  " << Kind::Help << "" << -1 << "";
     QTest::newRow("/mute dotted") << "/mute 192.168.1.23" << Kind::Mute << "192.168.001.023" << -1
