@@ -57,9 +57,9 @@ QString description(ProgramKind kind)
     case ProgramKind::Switchable:
         break;
     }
-    return QStringLiteral("Chat for a local network, for computer-science lessons: client or\n"
-                          "server, switched in the Mode menu. Needs a display; Tarquand runs\n"
-                          "without one.");
+    return QStringLiteral("Chat for a local network, for computer-science lessons.\n"
+                          "Client or server, switched in the Mode menu. Needs a display;\n"
+                          "Tarquand runs without one.");
 }
 
 // The program's name and the arguments are echoed to a terminal: a control character in them
