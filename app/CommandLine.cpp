@@ -58,8 +58,8 @@ QString description(ProgramKind kind)
         break;
     }
     return QStringLiteral("Chat for a local network, for computer-science lessons.\n"
-                          "Client or server, switched in the Mode menu. Needs a display;\n"
-                          "Tarquand runs without one.");
+                          "Client or server, switched in the Mode menu.\n"
+                          "Needs a display; Tarquand runs without one.");
 }
 
 // The program's name and the arguments are echoed to a terminal: a control character in them
