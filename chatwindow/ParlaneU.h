@@ -298,6 +298,7 @@ private:
     // Keyboard and screen readers: names after captions, F6 between the areas.
     void nameControlsByCaptions();
     void switchAreaFocus();
+    void focusClientList();
     void focusShownWriteArea(bool wasHidden);
     void clientAreaResized();
     void FormCreate(QObject *sender);

@@ -32,6 +32,7 @@ private slots:
     void portsShownMarkEveryEntryOfTheHost();
     void lineToOneNeedsALineAndAClient();
     void noMenuInTheClientRole();
+    void keyboardReachesAStudentsMenu();
 };
 
 void ModerationWindowTest::mutedStudentComesBackMuted()
@@ -135,6 +136,35 @@ void ModerationWindowTest::noMenuInTheClientRole()
     QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
     settle(400);
     QVERIFY(!opened);
+}
+
+void ModerationWindowTest::keyboardReachesAStudentsMenu()
+{
+    QTemporaryDir folder;
+    auto server = startChatWindow(ProgramKind::ServerOnly, folder.path(), "Tarquand");
+    server->show();
+    QVERIFY(QTest::qWaitForWindowActive(server.get()));
+    QTRY_VERIFY(inside(server).ServSock()->active());
+    auto a = connectRawClient("127.0.0.2");
+    QListWidget *list = inside(server).LiBxClie();
+    QTRY_COMPARE(list->count(), 1);
+    clickMenu(inside(server).MeViWrit());
+    QTRY_VERIFY(inside(server).MoWrit()->hasFocus());
+    // The list keeps out of the Tab order; F7 takes the focus there, on the first student.
+    QTest::keyClick(server.get(), Qt::Key_F7);
+    QTRY_VERIFY(list->hasFocus());
+    QCOMPARE(list->currentRow(), 0);
+    QString firstEntry;
+    QTimer::singleShot(300, [&firstEntry] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            firstEntry = menu->actions().value(0)->text();
+            menu->close();
+        }
+    });
+    QTest::keyClick(list, Qt::Key_Menu);
+    QTRY_VERIFY(!firstEntry.isEmpty());
+    QTest::keyClick(server.get(), Qt::Key_Tab);
+    QVERIFY(!list->hasFocus());
 }
 
 QTEST_MAIN(ModerationWindowTest)
