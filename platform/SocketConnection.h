@@ -7,6 +7,7 @@
 #include <QObject>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <sys/types.h>
 #include <utility>
@@ -164,6 +165,7 @@ private:
     qint64 FQueued = 0;
     std::shared_ptr<ReadShare> FShare;
     QTimer *FShareTimer = nullptr;
+    qint64 FSlowedToldMs = std::numeric_limits<qint64>::min() / 2;
 };
 
 // Runs an event handler from a copy, so that the handler may reassign its own event or destroy
