@@ -224,6 +224,12 @@ private slots:
 
 private:
     TFoChat &server() { return *FServer->window; }
+    // Every sender read at once, also after a change of page mode.
+    void shareOff()
+    {
+        inside(server()).FShareRule() = ShareRule{};
+        inside(server()).Shares()->setRule(ShareRule{});
+    }
 
     std::unique_ptr<StartedWindow> FServer;
 };
@@ -480,7 +486,7 @@ void WebClientTest::hostileFramesCloseOnlyTheirBrowser_data()
 void WebClientTest::hostileFramesCloseOnlyTheirBrowser()
 {
     // The bound, without the share that reads a long message slowly.
-    inside(server()).Shares()->setRule(ShareRule());
+    shareOff();
     QFETCH(int, kind);
     auto student = connectRawClient("127.0.0.2");
     Browser calm;
@@ -520,8 +526,6 @@ void WebClientTest::pageFromAnotherSiteIsNoClient()
 
 void WebClientTest::browserThatStopsReadingIsDropped()
 {
-    // The bound on what a peer leaves unread, without the share that slows the sender.
-    inside(server()).Shares()->setRule(ShareRule());
     // A browser tab that was frozen: its WebSocket is open, but it reads nothing.
     RawClient frozen("127.0.0.3");
     QVERIFY(frozen.connectTo(WebPort));
@@ -532,8 +536,7 @@ void WebClientTest::browserThatStopsReadingIsDropped()
     auto student = connectRawClient("127.0.0.2");
     QTRY_COMPARE(inside(server()).LiBxClie()->count(), 2);
     // The student may write as fast as it can: the frozen browser is the point here.
-    inside(server()).FShareRule() = ShareRule{};
-    inside(server()).Shares()->setRule(ShareRule{});
+    shareOff();
 
     // The student writes a lot; the frozen browser's queue outgrows the bound and it is dropped,
     // while the student gets every echo.
@@ -606,7 +609,7 @@ void WebClientTest::takenWebPortLeavesTheChatRunning()
 void WebClientTest::pingsWithoutReadingMeetTheBound()
 {
     // The bound on what a peer leaves unread, without the share that slows the sender.
-    inside(server()).Shares()->setRule(ShareRule());
+    shareOff();
     // Pings whose pongs are never read: the pongs wait in the same bounded queue as lines do,
     // so the browser is dropped as one that reads nothing, and the queue never outgrows it.
     RawBrowser pinger("127.0.0.3");
@@ -631,7 +634,7 @@ void WebClientTest::pingsWithoutReadingMeetTheBound()
 void WebClientTest::browsersThatReadStayBesideAFastSender()
 {
     // The bound on what a peer leaves unread, without the share that slows the sender.
-    inside(server()).Shares()->setRule(ShareRule());
+    shareOff();
     std::vector<std::unique_ptr<Browser>> browsers;
     for (int i = 0; i < 3; ++i) {
         browsers.push_back(std::make_unique<Browser>());
