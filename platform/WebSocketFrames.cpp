@@ -226,7 +226,10 @@ void Reader::take(Opcode opcode, bool fin, QByteArray payload, QList<Event> &eve
                 return;
             }
         }
+        // A message begun is never finished now.
         FFinished = true;
+        FMessage.clear();
+        FInMessage = false;
         events.append(Event{Event::CloseFrame, std::move(payload), code});
         return;
     }
