@@ -223,9 +223,9 @@ def page_counts(driver):
     """How many lines reached the page and in how many updates its read area showed them."""
     counts = driver.execute_script(
         "const read = document.getElementById('read');"
+        "const lines = read.querySelectorAll('#read > div > div');"
         "return [Number(read.dataset.arrived || 0), Number(read.dataset.updates || 0),"
-        "        read.childElementCount, read.lastElementChild ?"
-        "        read.lastElementChild.textContent : ''];")
+        "        lines.length, lines.length ? lines[lines.length - 1].textContent : ''];")
     return {"arrived": counts[0], "updates": counts[1], "lines": counts[2], "last": counts[3]}
 
 
