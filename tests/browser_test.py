@@ -359,6 +359,46 @@ def check_page_mode(driver):
     assert read.text.startswith("teacher\n<i>page</i>"), read.text
 
 
+def check_read_area_bounds(driver):
+    """With the test as the server: what arrives in one go is one update, the read area keeps
+    the newest 5,000 lines and at most 4 Mi characters, and the oldest leave first."""
+    def deliver_many(script):
+        driver.execute_script("const deliver = (t) => window.__socket.deliver(t);" + script)
+
+    def state():
+        return page_counts(driver) | driver.execute_script(
+            "const lines = document.querySelectorAll('#read > div > div');"
+            "return {first: lines.length ? lines[0].textContent : '',"
+            "        characters: Array.from(lines).reduce((n, line) =>"
+            "                                             n + line.textContent.length, 0)};")
+
+    before = page_counts(driver)
+    deliver_many("for (let i = 0; i < 6000; i++) deliver('line ' + i);")
+    wait_until("the 6,000 lines",
+               lambda: page_counts(driver)["arrived"] == before["arrived"] + 6000)
+    now = state()
+    # One task's lines, one update; only the newest 5,000 ever reached the read area.
+    assert now["updates"] == before["updates"] + 1, (before, now)
+    assert (now["lines"], now["first"], now["last"]) == (5000, "line 1000", "line 5999"), now
+    deliver_many("for (let i = 6000; i < 6010; i++) deliver('line ' + i);")
+    wait_until("ten more", lambda: page_counts(driver)["last"] == "line 6009")
+    now = state()
+    assert (now["lines"], now["first"]) == (5000, "line 1010"), now
+    # Long lines: the newest that fit 4 Mi characters stay, with the short lines after them.
+    deliver_many("for (const c of 'abc') deliver(c.repeat(1536 * 1024));"
+                 "deliver('after the long ones');")
+    wait_until("the long lines", lambda: page_counts(driver)["last"] == "after the long ones")
+    now = state()
+    assert now["lines"] == 3 and now["first"] == "b" * 1536 * 1024, \
+        (now["lines"], now["first"][:10])
+    assert now["characters"] <= 4 * 1024 * 1024, now["characters"]
+    deliver_many("deliver('d'.repeat(1536 * 1024));")
+    wait_until("one more long line", lambda: page_counts(driver)["last"] == "d" * 1536 * 1024)
+    now = state()
+    # The oldest long line made room; what came after it stays.
+    assert now["lines"] == 3 and now["first"] == "c" * 1536 * 1024, now["lines"]
+
+
 def main():
     if len(sys.argv) < 2:
         print(__doc__)
@@ -445,6 +485,7 @@ def main():
         student.wait_for(b"#CommList")
         check_flood(driver, student)
         check_page_mode(driver)
+        check_read_area_bounds(driver)
         print("PASS: the page chats, shows text as text, comes back after a restart, keeps up "
               "with a flood, and mirrors pages")
         return 0
