@@ -9,6 +9,7 @@
 
 #include "platform/HttpGate.h"
 #include "platform/PanelStatusBar.h"
+#include "platform/ReadShare.h"
 #include "platform/ServerSocket.h"
 #include "platform/WebServer.h"
 #include "res/ChatAni.h"
@@ -402,6 +403,9 @@ void WebClientTest::browserThatStopsReadingIsDropped()
     QVERIFY(readUntil(frozen, "\r\n\r\n").startsWith("HTTP/1.1 101"));
     auto student = connectRawClient("127.0.0.2");
     QTRY_COMPARE(inside(server()).LiBxClie()->count(), 2);
+    // The student may write as fast as it can: the frozen browser is the point here.
+    inside(server()).FShareRule() = ShareRule{};
+    inside(server()).Shares()->setRule(ShareRule{});
 
     // The student writes a lot; the frozen browser's queue outgrows the bound and it is dropped,
     // while the student gets every echo.
