@@ -9,6 +9,7 @@
 
 #include "platform/LessonTranscript.h"
 #include "platform/PanelStatusBar.h"
+#include "platform/ReadShare.h"
 #include "platform/ServerSocket.h"
 
 #include <QAction>
@@ -236,6 +237,9 @@ void TranscriptWindowTest::floodFromOneStudentLeavesTheLessonWhole()
     TFoChat &w = *started.window;
     QTRY_VERIFY(inside(w).ServSock()->active());
     const LessonTranscript &transcript = inside(w).FTranscript();
+    // The flooder's budget is used up at once, not at its share of the server (tested apart).
+    inside(w).FShareRule() = ShareRule{};
+    inside(w).Shares()->setRule(ShareRule{});
     auto flooder = connectRawClient("127.0.0.2");
     QVERIFY(flooder);
     QVERIFY(readUntil(*flooder, "#CommList127.000.000.002").endsWith("#CommList127.000.000.002"));
