@@ -397,6 +397,16 @@ def check_read_area_bounds(driver):
     now = state()
     # The oldest long line made room; what came after it stays.
     assert now["lines"] == 3 and now["first"] == "c" * 1536 * 1024, now["lines"]
+    # More than twice the bound waits at once (a tab in the background gets no frames): the
+    # queue keeps only the newest that fit, and no older line is shown with a gap after it.
+    before = page_counts(driver)
+    deliver_many("deliver('small'); for (const c of 'efg') deliver(c.repeat(3 * 1024 * 1024));")
+    wait_until("the longest lines",
+               lambda: page_counts(driver)["arrived"] == before["arrived"] + 4)
+    now = driver.execute_script(
+        "const lines = document.querySelectorAll('#read > div > div');"
+        "return [lines.length, lines[0].textContent.length, lines[0].textContent[0]];")
+    assert now == [1, 3 * 1024 * 1024, "g"], now
 
 
 def main():
