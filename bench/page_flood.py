@@ -35,6 +35,7 @@ import time
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.common.exceptions import TimeoutException
 from selenium.webdriver.common.by import By
 
 PAGE = "http://127.0.0.1:8080/"
@@ -176,7 +177,10 @@ def start_browser():
     for argument in ("--headless=new", "--no-sandbox", "--disable-dev-shm-usage",
                      "--disable-gpu", "--window-size=1024,700", "--lang=en"):
         options.add_argument(argument)
-    return webdriver.Chrome(service=Service(shutil.which("chromedriver")), options=options)
+    driver = webdriver.Chrome(service=Service(shutil.which("chromedriver")), options=options)
+    # A page too busy to answer is asked again later.
+    driver.set_script_timeout(10)
+    return driver
 
 
 def open_page(driver, path):
@@ -196,12 +200,30 @@ def open_page(driver, path):
 
 
 def page_state(driver):
+    """The page's counts, its newest line and its keys measured; None while the page is too
+    busy to answer (the driver gives up on a script after a while)."""
+    try:
+        return page_state_now(driver)
+    except TimeoutException:
+        return None
+
+
+def page_state_now(driver):
     return driver.execute_script(
         "const read = document.getElementById('read');"
         "const block = read.lastElementChild;"
         "const line = block ? block.lastElementChild || block : null;"
         "return [Number(read.dataset.arrived || 0), Number(read.dataset.updates || 0),"
         "        line ? line.textContent : '', window.__keys ? window.__keys.length : 0];")
+
+
+def type_key(driver):
+    for kind in ("keyDown", "keyUp"):
+        driver.execute_cdp_cmd("Input.dispatchKeyEvent",
+                               {"type": kind, "key": "k", "code": "KeyK",
+                                "windowsVirtualKeyCode": 75,
+                                **({"text": "k", "unmodifiedText": "k"} if kind == "keyDown"
+                                   else {})})
 
 
 def percentile(values, share):
@@ -228,18 +250,18 @@ def measure(program, rate, options):
         start_state = page_state(driver)
         started = time.monotonic()
         typed = 0
+        frozen = False
         interval = 1 / options.keys_per_second
         next_key = started
         while time.monotonic() - started < options.seconds - warm_up - 1:
             if time.monotonic() >= next_key:
-                # One character, never Enter: the write area only grows.
-                driver.execute_cdp_cmd("Input.dispatchKeyEvent",
-                                       {"type": "keyDown", "key": "k", "text": "k",
-                                        "unmodifiedText": "k", "code": "KeyK",
-                                        "windowsVirtualKeyCode": 75})
-                driver.execute_cdp_cmd("Input.dispatchKeyEvent",
-                                       {"type": "keyUp", "key": "k", "code": "KeyK",
-                                        "windowsVirtualKeyCode": 75})
+                # One character, never Enter: the write area only grows. A page that does not
+                # take the key in time gets no more.
+                try:
+                    type_key(driver)
+                except TimeoutException:
+                    frozen = True
+                    break
                 typed += 1
                 next_key += interval
             time.sleep(0.005)
@@ -247,16 +269,18 @@ def measure(program, rate, options):
         flood_seconds = time.monotonic() - started
         wait_until("the flood's end", lambda: flood.ended_at, options.seconds + 30)
         # A page that does not keep up may take very long for both: given up after a while.
-        wait_for(lambda: page_state(driver)[3] >= typed, options.give_up)
-        final = wait_for(lambda: (lambda s: s if s[2].endswith(LAST_LINE.decode()) else None)(
-            page_state(driver)), options.give_up)
+        wait_for(lambda: (page_state(driver) or [0, 0, "", -1])[3] >= typed, options.give_up)
+        final = wait_for(lambda: (page_state(driver) or [0, 0, ""])[2].endswith(
+            LAST_LINE.decode()), options.give_up)
         caught_up = time.monotonic() - flood.ended_at if final else None
-        keys = driver.execute_script("return window.__keys")
-        arrived = flood_state[0] - start_state[0]
-        updates = flood_state[1] - start_state[1]
+        keys = (page_state(driver) and driver.execute_script("return window.__keys")) or []
+        counted = start_state and flood_state
         return {
-            "rate": rate, "sent": flood.sent - flood.behind, "typed": typed,
-            "page_per_s": arrived / flood_seconds, "updates_per_s": updates / flood_seconds,
+            "rate": rate, "sent": flood.sent - flood.behind,
+            "typed": f"{typed}{' (then no key taken)' if frozen else ''}",
+            "page_per_s": (flood_state[0] - start_state[0]) / flood_seconds if counted else None,
+            "updates_per_s":
+                (flood_state[1] - start_state[1]) / flood_seconds if counted else None,
             "keys": len(keys), "p50": statistics.median(keys) if keys else None,
             "p95": percentile(keys, 0.95) if keys else None, "max": max(keys) if keys else None,
             "catch_up": caught_up,
@@ -293,8 +317,8 @@ def main():
         row = measure(options.program, rate, options)
         caught_up = (f"{row['catch_up']:.1f}" if row["catch_up"] is not None
                      else f"not within {options.give_up:.0f}")
-        print(f"| {row['rate']} | {row['sent']} | {row['page_per_s']:.0f} | "
-              f"{row['updates_per_s']:.0f} | {row['typed']} / {row['keys']} | {ms(row['p50'])} / "
+        print(f"| {row['rate']} | {row['sent']} | {ms(row['page_per_s'])} | "
+              f"{ms(row['updates_per_s'])} | {row['typed']} / {row['keys']} | {ms(row['p50'])} / "
               f"{ms(row['p95'])} / {ms(row['max'])} | {caught_up} |", flush=True)
     return 0
 
