@@ -298,6 +298,7 @@ private:
     // Keyboard and screen readers: names after captions, F6 between the areas.
     void nameControlsByCaptions();
     void switchAreaFocus();
+    void focusClientList();
     void focusShownWriteArea(bool wasHidden);
     void clientAreaResized();
     void FormCreate(QObject *sender);
@@ -339,6 +340,8 @@ private:
     // When the console last noted a refused address (steady clock, ms), by address.
     QHash<QString, qint64> FRefusalsNoted;
     QHash<QString, qint64> FSlowedNoted;
+    // Why a client is about to leave, for its leave line on the console.
+    QHash<const SocketPeer *, QString> FLeavingReasons;
     // The share of each sending host as Chat.ini sets it; page mode lifts it.
     ShareRule FShareRule;
     // KeepTranscripts of Chat.ini, and the transcript of the lesson while listening.
