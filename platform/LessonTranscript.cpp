@@ -100,8 +100,8 @@ void LessonTranscript::writeLines(const QString &stamp, const QStringList &lines
             writeBytes(bytes);
             return;
         case SenderBudget::Keep::FirstShort:
-            writeLine(head + QStringLiteral("Lines from %1 are kept short from here on: %2 of "
-                                            "them were kept in full in this lesson.")
+            writeLine(head + QStringLiteral("Lines from %1 are kept short from here on: they "
+                                            "passed %2 in this lesson.")
                                  .arg(sender, sizeText(FBounds.fullBytesPerSender)));
             break;
         case SenderBudget::Keep::Short:

@@ -288,7 +288,7 @@ void TranscriptWindowTest::floodFromOneStudentLeavesTheLessonWhole()
 
     const QStringList lines = unstamped(transcript.filePath());
     const QString note = QStringLiteral("Lines from 127.000.000.002 are kept short from here on: "
-                                        "1 MiB of them were kept in full in this lesson.");
+                                        "they passed 1 MiB in this lesson.");
     QCOMPARE(lines.count(note), 1);
     const qsizetype from = lines.indexOf(note);
     // Before the note, the flood in full and within the budget; after it, every line of the

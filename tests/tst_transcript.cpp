@@ -253,8 +253,8 @@ void TranscriptTest::floodShortensOnlyTheFloodersLines()
     const QString shortFlood = QStringLiteral("C 127.000.000.002: xxxxx [... 76 more characters]");
     QStringList expected(9, floodLine);
     expected.append(QStringLiteral(
-        "Lines from 127.000.000.002 are kept short from here on: 1000 bytes of them were kept "
-        "in full in this lesson."));
+        "Lines from 127.000.000.002 are kept short from here on: they passed 1000 bytes in this "
+        "lesson."));
     for (int i = 9; i < 1000; ++i)
         expected.append(shortFlood);
     expected += QStringList{"Client 127.000.000.004 joined (3 connected)",
