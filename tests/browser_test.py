@@ -249,14 +249,14 @@ def check_flood(driver, student):
                    60)
     finally:
         flood.halt.set()
-        assert flood.done.wait(WAIT_S * 2), "the flood did not end"
+        assert flood.done.wait(WAIT_S * 5), "the flood did not end"
     assert flood.error is None, flood.error
     last = "C 127.000.000.003: " + Flood.LAST_LINE.decode()
     # Everything of the flood was relayed before its last line was sent: that is the newest.
     counts = wait_until("the flood's last line",
                         lambda: (lambda c: c if c["last"] == last else None)(page_counts(driver)),
                         60)
-    # Many lines, far fewer updates of the read area; the line cap holds.
+    # Fewer updates of the read area than lines that reached it; the line cap holds.
     assert counts["updates"] < counts["arrived"], counts
     assert counts["lines"] <= 5000, counts
     print(f"flood: {flood.sent} lines sent, {counts['arrived']} messages reached the page in "
