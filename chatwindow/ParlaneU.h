@@ -304,7 +304,9 @@ private:
     void FormCreate(QObject *sender);
     // Shared steps of message handling.
     void ShowPage(const QByteArray &page);
-    void AppendReadLine(const QByteArray &line);
+    // The sender is the host of the student whose message the line relays; empty for the
+    // server's own lines, which the lesson's transcript always keeps whole.
+    void AppendReadLine(const QByteArray &line, const QString &sender = QString());
     void KeepReadAreaBounded();
     void ReplaceClientList(const QList<QByteArray> &entries);
     void PostClientListRefresh();

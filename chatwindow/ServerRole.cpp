@@ -181,12 +181,13 @@ void TFoChat::ClientMessageRead(SocketPeer &socket, const QByteArray &message)
         ShowPage(message);
         return;
     }
-    if (FMutes->muted(clientHost(socket))) {
-        AppendReadLine(mutedLineOf(socket, message, showPorts()));
+    const QString host = clientHost(socket);
+    if (FMutes->muted(host)) {
+        AppendReadLine(mutedLineOf(socket, message, showPorts()), host);
         return;
     }
     const Relay relay = relayOf(socket, message, showPorts());
-    AppendReadLine(relay.relayed);
+    AppendReadLine(relay.relayed, host);
     sendRelay(clientPeers(), relay);
 }
 
