@@ -7,6 +7,7 @@
 #include "platform/MenuItem.h"
 #include "platform/ServerSocket.h"
 #include "platform/WebServer.h"
+#include "platform/WebSocketFrames.h"
 #include "protocol/ConnectionList.h"
 #include "protocol/WireProtocol.h"
 
@@ -187,11 +188,13 @@ void TFoChat::DisconnectClient(SocketPeer *client)
     const QString text = QStringLiteral("Disconnected %1").arg(endpoint);
     SetStatusText(1, text);
     consoleLog(text);
-    // Its disconnect event runs inside: it leaves the list as a client that left does.
+    // Its disconnect event runs inside: it leaves the list as a client that left does. A
+    // browser's page is told why, and stays away until the student asks to connect again.
     if (auto *connection = qobject_cast<SocketConnection *>(client))
         ServSock->closeConnection(connection);
     else
-        WebServ->closeConnection(client);
+        WebServ->closeConnection(client, WebSocketFrames::DisconnectedByTeacher,
+                                 WebSocketFrames::DisconnectedByTeacherReason);
 }
 
 void TFoChat::SendLineToClient(SocketPeer *client, const QByteArray &line)

@@ -274,6 +274,7 @@ void TFoChat::createSockets()
     // Browser clients are clients like those over TCP: the same handlers, one limit per address.
     WebServ = new WebServer(this);
     WebServ->setPage(webPage());
+    WebServ->setIcon(webIcon());
     WebServ->onClientConnect = [this](SocketPeer *socket) { ServSockClientConnect(socket); };
     WebServ->onAccept = [this](SocketPeer *socket) { ServSockAccept(socket); };
     WebServ->onClientRead = [this](SocketPeer *socket, const QByteArray &message) {

@@ -76,6 +76,17 @@ WebServer::WebServer(QObject *parent)
                      response.setHeader("Cache-Control", "no-store");
                      return response;
                  });
+    FHttp->route(
+        IconPath, QHttpServerRequest::Method::Get, [this](const QHttpServerRequest &request) {
+            if (!FGate->namesServer(request.value("Host")))
+                return QHttpServerResponse(QHttpServerResponder::StatusCode::MisdirectedRequest);
+            if (FIcon.isEmpty())
+                return QHttpServerResponse(QHttpServerResponder::StatusCode::NotFound);
+            QHttpServerResponse response("image/vnd.microsoft.icon", FIcon);
+            response.setHeader("X-Content-Type-Options", "nosniff");
+            response.setHeader("Cache-Control", "max-age=86400");
+            return response;
+        });
     // A WebSocket opens where a route takes the request and answers nothing: the upgrade then
     // answers. A plain request at that path finds nothing.
     FHttp->route(WebSocketPath, QHttpServerRequest::Method::Get,
@@ -85,7 +96,8 @@ WebServer::WebServer(QObject *parent)
                  });
     FHttp->setMissingHandler(
         [](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
-            if (request.url().path() == QLatin1String("/"))
+            const QString path = request.url().path();
+            if (path == QLatin1String("/") || path == IconPath)
                 responder.write(QHttpServerResponder::HeaderList{{"Allow", "GET"}},
                                 QHttpServerResponder::StatusCode::MethodNotAllowed);
             else
@@ -258,7 +270,8 @@ void WebServer::admit(int descriptor, const QByteArray &buffered)
     peer->FPeerAddress = host;
     if (refused) {
         raiseSocketEvent(onClientRefused, peer);
-        closeInOrder(peer, WebSocketFrames::PolicyViolated);
+        closeInOrder(peer, WebSocketFrames::TooManyFromAddress,
+                     WebSocketFrames::TooManyFromAddressReason);
         peer->FConnected = false;
         peer->deleteLater();
         return;
@@ -418,18 +431,18 @@ void WebServer::peerFailed(WebPeer *peer, SocketErrorEvent event, int code)
         raiseDisconnect(peer);
 }
 
-void WebServer::closeConnection(SocketPeer *peer)
+void WebServer::closeConnection(SocketPeer *peer, quint16 code, QByteArrayView reason)
 {
     WebPeer *client = listed(peer);
     if (!client || !client->connected())
         return;
-    closeInOrder(client, WebSocketFrames::NormalClosure);
+    closeInOrder(client, code, reason);
     raiseDisconnect(client);
 }
 
-void WebServer::closeInOrder(WebPeer *peer, quint16 code)
+void WebServer::closeInOrder(WebPeer *peer, quint16 code, QByteArrayView reason)
 {
-    peer->sendFrame(WebSocketFrames::closeFrame(code));
+    peer->sendFrame(WebSocketFrames::closeFrame(code, reason));
     peer->FConnection->shutDownInOrder();
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/SocketConnection.h"
+#include "platform/WebSocketFrames.h"
 
 #include <QByteArray>
 #include <QList>
@@ -21,19 +22,21 @@ using PeerEvent = std::function<void(SocketPeer *)>;
 using PeerMessageEvent = std::function<void(SocketPeer *, const QByteArray &)>;
 using PeerErrorEvent = std::function<void(SocketPeer *, SocketErrorEvent, int &code)>;
 
-// Serves one page at "/" and takes one WebSocket per browser client at WebSocketPath, on all
-// local IPv4 addresses, for requests whose Host names the server. Any other path is "404 Not
-// Found", any other method for the page "405 Method Not Allowed". Once a WebSocket is open its
-// connection is the server's own, as a TCP client's is: the same bounded queue, keepalive and
-// reads. The clients are kept in the order they joined. A text message is at most
-// MaxMessageBytes long; the text messages of one read are one message of the chat, their texts
-// joined with CR LF, as the same bytes over TCP would be.
+// Serves one page at "/" and the program's icon at IconPath, and takes one WebSocket per browser
+// client at WebSocketPath, on all local IPv4 addresses, for requests whose Host names the server.
+// Any other path is "404 Not Found", any other method for the page or the icon "405 Method Not
+// Allowed". Once a WebSocket is open its connection is the server's own, as a TCP client's is:
+// the same bounded queue, keepalive and reads. The clients are kept in the order they joined. A
+// text message is at most MaxMessageBytes long; the text messages of one read are one message of
+// the chat, their texts joined with CR LF, as the same bytes over TCP would be. A client beyond
+// the limit per address is closed with TooManyFromAddress.
 class WebServer : public QObject, private SocketConnectionOwner
 {
     Q_OBJECT
 
 public:
     static inline const QString WebSocketPath = QStringLiteral("/chat");
+    static inline const QString IconPath = QStringLiteral("/favicon.ico");
     // As much as one read of a TCP client.
     static constexpr qint64 MaxMessageBytes = SocketConnection::MaxReadBytes;
     // A message begun must be whole within this time, as an HTTP request must.
@@ -46,6 +49,8 @@ public:
     quint16 port() const { return FPort; }
     // The page, an HTML file whose script and style are inline: only those may run in it.
     void setPage(const QByteArray &html);
+    // The program's icon, an ICO file, served at IconPath; none: that path finds nothing.
+    void setIcon(const QByteArray &ico) { FIcon = ico; }
     // At most this many clients from one host address, counted with those elsewhere; 0 for no
     // limit.
     void setMaxClientsPerAddress(int count);
@@ -65,8 +70,9 @@ public:
     // Stops listening and closes every connection at once, without disconnect events.
     void close();
     // Closes one client in order, as if it had left: its disconnect event runs, and what it was
-    // sent before goes out ahead of the close.
-    void closeConnection(SocketPeer *peer);
+    // sent before goes out ahead of the close frame with the code and reason.
+    void closeConnection(SocketPeer *peer, quint16 code = WebSocketFrames::NormalClosure,
+                         QByteArrayView reason = {});
 
     int connectionCount() const { return int(FPeers.size()); }
     SocketPeer *connection(int index) const;
@@ -106,7 +112,7 @@ private:
     void peerBroke(WebPeer *peer, quint16 closeCode, int code);
     void peerFailed(WebPeer *peer, SocketErrorEvent event, int code);
     // Sends a close frame and ends the stream after it: what was sent before goes out first.
-    void closeInOrder(WebPeer *peer, quint16 code);
+    void closeInOrder(WebPeer *peer, quint16 code, QByteArrayView reason = {});
     void raiseDisconnect(WebPeer *peer);
     void discard(WebPeer *peer);
     WebPeer *listed(SocketPeer *peer) const;
@@ -123,6 +129,7 @@ private:
     HttpGate *FGate = nullptr;
     bool FBound = false;
     QByteArray FPage;
+    QByteArray FIcon;
     QByteArray FPolicy;
     quint16 FPort = 0;
     int FMaxClientsPerAddress = 0;

@@ -27,8 +27,16 @@ enum CloseCode : quint16
     NoStatus = 1005,
     InvalidText = 1007,
     PolicyViolated = 1008,
-    TooBig = 1009
+    TooBig = 1009,
+    // The server's own reasons, which the chat page knows: it then stays away until the
+    // student asks to connect again.
+    DisconnectedByTeacher = 4000,
+    TooManyFromAddress = 4001
 };
+
+// The reasons sent with the server's own close codes.
+inline constexpr char DisconnectedByTeacherReason[] = "disconnected by the teacher";
+inline constexpr char TooManyFromAddressReason[] = "too many connections from your address";
 
 // A control frame's payload is at most this long.
 constexpr qsizetype MaxControlBytes = 125;

@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebSocket>
+#include <QtEndian>
 #include <memory>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -150,6 +151,20 @@ public:
         return -1;
     }
 
+    // Reads frames until a close frame and returns it, the text frames before it in texts;
+    // opcode -1 when the stream ended without one.
+    ServerFrame closeFrame(QList<QByteArray> &texts)
+    {
+        for (int i = 0; i < 1000; ++i) {
+            const ServerFrame frame = next();
+            if (frame.opcode < 0 || frame.opcode == WebSocketFrames::Close)
+                return frame;
+            if (frame.opcode == WebSocketFrames::Text)
+                texts.append(frame.payload);
+        }
+        return ServerFrame();
+    }
+
     RawClient client;
     QByteArray stream;
 
@@ -199,6 +214,8 @@ private slots:
     void pageModeWithOneBrowser();
     void teacherMutesAndDisconnectsABrowser();
     void limitPerAddressCountsBrowsers();
+    void browserIsToldWhyTheServerCloses_data();
+    void browserIsToldWhyTheServerCloses();
     void badRequestsAreAnsweredAndServingGoesOn_data();
     void badRequestsAreAnsweredAndServingGoesOn();
     void slowOrEndlessRequestsAreDropped_data();
@@ -215,6 +232,7 @@ private slots:
     void foreignHostGetsNoPageAndNoWebSocket();
     void browsersAreAskedWhenSilent();
     void connectionCloseEndsAfterTheAnswer();
+    void iconIsTheProgramsPicture();
     void smallFramesOfOneReadAreOneMessage();
     void longMessageHeldBackByTheShareIsNoUnfinishedOne();
     void aStreamingBrowserIsSlowedNotCutOff();
@@ -397,6 +415,53 @@ void WebClientTest::limitPerAddressCountsBrowsers()
     QTRY_COMPARE(inside(server()).LiBxClie()->count(), 3);
 }
 
+void WebClientTest::browserIsToldWhyTheServerCloses_data()
+{
+    QTest::addColumn<bool>("kicked");
+    QTest::addColumn<QByteArray>("notice");
+    QTest::addColumn<QByteArray>("closePayload");
+    QTest::newRow("disconnected by the teacher")
+        << true << QByteArray("S 127.000.000.001: The teacher has disconnected you.")
+        << QByteArray("\x0f\xa0"
+                      "disconnected by the teacher");
+    QTest::newRow("refused by the limit per address")
+        << false << QByteArray("S 127.000.000.001: Too many connections from your address.")
+        << QByteArray("\x0f\xa1"
+                      "too many connections from your address");
+}
+
+void WebClientTest::browserIsToldWhyTheServerCloses()
+{
+    QFETCH(bool, kicked);
+    QFETCH(QByteArray, notice);
+    QFETCH(QByteArray, closePayload);
+    inside(server()).ServSock()->setMaxClientsPerAddress(1);
+    inside(server()).WebServ()->setMaxClientsPerAddress(1);
+    auto student = connectRawClient("127.0.0.2");
+    RawBrowser first("127.0.0.3");
+    QVERIFY(first.open());
+    QTRY_COMPARE(inside(server()).LiBxClie()->count(), 2);
+    RawBrowser second("127.0.0.3");
+    RawBrowser *closed = &first;
+    if (kicked) {
+        inside(server()).LiBxClie()->setCurrentRow(1);
+        inside(server()).MeKickClick(nullptr);
+    } else {
+        QVERIFY(second.open());
+        closed = &second;
+    }
+    // The line a TCP client gets goes first, then the close with the code and reason that the
+    // page knows, then the end of the stream.
+    QList<QByteArray> texts;
+    const ServerFrame close = closed->closeFrame(texts);
+    QCOMPARE(close.opcode, int(WebSocketFrames::Close));
+    QCOMPARE(close.payload, closePayload);
+    QVERIFY(!texts.isEmpty());
+    QCOMPARE(texts.last(), notice);
+    QVERIFY(closed->client.waitForClose());
+    QTRY_COMPARE(inside(server()).LiBxClie()->count(), kicked ? 1 : 2);
+}
+
 void WebClientTest::badRequestsAreAnsweredAndServingGoesOn_data()
 {
     QTest::addColumn<QByteArray>("request");
@@ -405,6 +470,13 @@ void WebClientTest::badRequestsAreAnsweredAndServingGoesOn_data()
     QTest::newRow("the page with a query")
         << QByteArray("GET /?x=<script> HTTP/1.1\r\nHost: 127.0.0.1:8080\r\n\r\n")
         << QByteArray("HTTP/1.1 200 OK");
+    QTest::newRow("the icon") << QByteArray(
+                                     "GET /favicon.ico HTTP/1.1\r\nHost: 127.0.0.1:8080\r\n\r\n")
+                              << QByteArray("HTTP/1.1 200 OK");
+    QTest::newRow("POST to the icon")
+        << QByteArray("POST /favicon.ico HTTP/1.1\r\nHost: 127.0.0.1:8080\r\nContent-Length: "
+                      "0\r\n\r\n")
+        << QByteArray("HTTP/1.1 405 Method Not Allowed");
     QTest::newRow("another path") << QByteArray(
                                          "GET /etc/passwd HTTP/1.1\r\nHost: 127.0.0.1:8080\r\n\r\n")
                                   << QByteArray("HTTP/1.1 404 Not Found");
@@ -785,6 +857,37 @@ void WebClientTest::connectionCloseEndsAfterTheAnswer()
     QVERIFY(client.peerClosed());
     QVERIFY(answer.startsWith("HTTP/1.1 200 OK"));
     QVERIFY(answer.trimmed().endsWith("</html>"));
+}
+
+void WebClientTest::iconIsTheProgramsPicture()
+{
+    RawClient client("127.0.0.1");
+    QVERIFY(client.connectTo(WebPort));
+    QVERIFY(client.send(
+        "GET /favicon.ico HTTP/1.1\r\nHost: 127.0.0.1:8080\r\nConnection: close\r\n\r\n"));
+    QByteArray answer;
+    QDeadlineTimer deadline(10000);
+    while (!client.peerClosed() && !deadline.hasExpired())
+        answer += client.read(1 << 20, 1000);
+    QVERIFY(client.peerClosed());
+    const qsizetype end = answer.indexOf("\r\n\r\n");
+    QVERIFY(end > 0);
+    const QByteArray head = answer.left(end).toLower();
+    QVERIFY(answer.startsWith("HTTP/1.1 200 OK"));
+    QVERIFY2(head.contains("\r\ncontent-type: image/vnd.microsoft.icon"), head.constData());
+    // An ICO file whose entries are the pictures of the desktop menus, as PNG.
+    const QByteArray ico = answer.mid(end + 4);
+    QVERIFY(ico.startsWith(QByteArray("\0\0\1\0\3\0", 6)));
+    const QByteArray png = "\x89PNG\r\n\x1a\n";
+    const int sizes[] = {16, 32, 48};
+    for (int entry = 0; entry < 3; ++entry) {
+        const char *at = ico.constData() + 6 + 16 * entry;
+        QCOMPARE(int(quint8(at[0])), sizes[entry]);
+        const quint32 size = qFromLittleEndian<quint32>(at + 8);
+        const quint32 offset = qFromLittleEndian<quint32>(at + 12);
+        QVERIFY(offset + size <= quint32(ico.size()));
+        QVERIFY(ico.mid(offset, size).startsWith(png));
+    }
 }
 
 void WebClientTest::smallFramesOfOneReadAreOneMessage()
