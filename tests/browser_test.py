@@ -1,7 +1,9 @@
 """The chat page in a real browser: headless Chromium, driven by Selenium, against the real
 server program. The page loads from the server, shows the client list, sends a typed line that
-a TCP client receives, shows a TCP client's line as text, connects again by itself after the
-server was restarted, and keeps up with a flood of lines: it shows many in one update, still
+a TCP client receives, shows a TCP client's line as text, wraps long lines under their text and
+sets the student's own apart, connects again by itself after the server was restarted (counting
+down to it), stays away after the teacher's disconnect or a refusal by the limit per address
+until the student asks, and keeps up with a flood of lines: it shows many in one update, still
 takes typed lines, and shows the newest line once the flood ends.
 
 usage: python3 browser_test.py SERVER_PROGRAM [SCREENSHOT_FOLDER]
@@ -9,6 +11,7 @@ Exits 77 (skipped) where Chromium, its driver or Selenium is missing or cannot s
 """
 
 import os
+import re
 import shutil
 import signal
 import socket
@@ -18,6 +21,7 @@ import sys
 import tempfile
 import threading
 import time
+import urllib.request
 
 SKIPPED = 77
 PAGE = "http://127.0.0.1:8080/"
@@ -49,21 +53,46 @@ def wait_until(what, condition, seconds=WAIT_S):
 
 
 class Server:
-    """The server program, copied into a folder of its own, headless, as a teacher runs it."""
+    """The server program, copied into a folder of its own, headless, as a teacher runs it: the
+    test types into its console and reads the console's lines. One client per address."""
 
     def __init__(self, program):
         self.folder = tempfile.mkdtemp(prefix="chat-browser-")
         self.program = os.path.join(self.folder, os.path.basename(program))
         shutil.copy2(program, self.program)
+        with open(os.path.join(self.folder, "Chat.ini"), "w", encoding="ascii") as settings:
+            settings.write("[Server]\nMaxClientsPerAddress=1\n")
         self.process = None
+        self.lines = []
+        self.lock = threading.Lock()
 
     def start(self):
         environment = dict(os.environ, QT_QPA_PLATFORM="offscreen",
                            XDG_DATA_HOME=os.path.join(self.folder, "data"),
                            XDG_CONFIG_HOME=os.path.join(self.folder, "config"))
         self.process = subprocess.Popen([self.program], cwd=self.folder, env=environment,
-                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        threading.Thread(target=self.read_console, args=(self.process.stdout,),
+                         daemon=True).start()
         wait_until("the web port", lambda: port_open(8080))
+
+    def read_console(self, stream):
+        for line in stream:
+            with self.lock:
+                self.lines.append(line.decode("utf-8", "replace").rstrip("\n"))
+
+    def console(self):
+        with self.lock:
+            return list(self.lines)
+
+    def type(self, line):
+        self.process.stdin.write(line.encode() + b"\n")
+        self.process.stdin.flush()
+
+    def joins(self, address):
+        """How many times a client from the address joined, by the console's lines."""
+        pattern = re.compile(r"Client " + re.escape(address) + r"\S* joined")
+        return sum(1 for line in self.console() if pattern.search(line))
 
     def stop(self):
         if self.process and self.process.poll() is None:
@@ -73,6 +102,8 @@ class Server:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
+        if self.process:
+            self.process.stdin.close()
         self.process = None
 
     def remove(self):
@@ -309,6 +340,155 @@ window.WebSocket.OPEN = 1;
 """
 
 
+# The page's own clock for its waits of a second and more, held by the test while
+# window.__held is a list, and a count of the WebSockets the page opens.
+PAGE_CLOCK = """
+(() => {
+  window.__held = null;
+  window.__sockets = 0;
+  const pageSetTimeout = window.setTimeout.bind(window);
+  window.setTimeout = (callback, delay, ...rest) => {
+    if (window.__held !== null && delay >= 1000) {
+      window.__held.push(callback);
+      return 0;
+    }
+    return pageSetTimeout(callback, delay, ...rest);
+  };
+  window.__runHeld = () => {
+    const held = window.__held || [];
+    window.__held = [];
+    held.forEach((callback) => callback());
+    return held.length;
+  };
+  const PageSocket = window.WebSocket;
+  window.WebSocket = class extends PageSocket {
+    constructor(...rest) {
+      super(...rest);
+      window.__sockets++;
+    }
+  };
+})();
+"""
+
+LONG_OWN = ("I have finished the exercise on page 12, but the last question about the "
+            "three-way handshake is not clear to me")
+LONG_CLASSMATE = ("Look at the picture on page 13: the client sends SYN, the server answers "
+                  "SYN-ACK, then the client sends ACK")
+
+
+def status_of(driver):
+    return text_of(driver, "status")
+
+
+def check_phone_rows(driver):
+    """On a phone's screen a long line wraps with its continuation under its text, not under
+    its prefix, and the student's own lines look different from a classmate's."""
+    rows = driver.execute_script("""
+      const measure = (row) => {
+        const text = row.firstChild;
+        const range = document.createRange();
+        const rectAt = (i) => {
+          range.setStart(text, i);
+          range.setEnd(text, i + 1);
+          return range.getClientRects()[0];
+        };
+        const top = rectAt(0).top;
+        let i = 1;
+        while (i < text.length && rectAt(i).top <= top + 1) i++;
+        return {wrapped: i < text.length, first: rectAt(0).left,
+                continued: i < text.length ? rectAt(i).left : -1,
+                text: rectAt(row.textContent.indexOf(': ') + 2).left,
+                background: getComputedStyle(row).backgroundColor,
+                border: getComputedStyle(row).borderLeftColor};
+      };
+      const rows = Array.from(document.querySelectorAll('#read .row'));
+      const find = (start) => rows.filter((row) => row.textContent.startsWith(start)).pop();
+      return [measure(find(arguments[0])), measure(find(arguments[1]))];
+    """, "E 127.000.000.001: " + LONG_OWN, "C 127.000.000.002: " + LONG_CLASSMATE)
+    for row in rows:
+        assert row["wrapped"], row
+        assert abs(row["continued"] - row["text"]) <= 1, row
+        assert row["continued"] > row["first"] + 10, row
+    own, classmate = rows
+    assert (own["background"], own["border"]) != (classmate["background"],
+                                                   classmate["border"]), rows
+
+
+def check_countdown(driver):
+    """The server has gone: the page, once connected, says the server is down, and counts
+    down to its next try a second at a time."""
+    down = "Server 127.0.0.1:8080 is down; connecting again in "
+    wait_until("two seconds to go", lambda: status_of(driver) == down + "2 seconds ...")
+    wait_until("one second to go", lambda: status_of(driver) == down + "1 second ...")
+
+
+def check_teacher_disconnect(driver, server, student):
+    """The teacher disconnects the browser at the console: the page says why, offers to connect
+    again, and connects again only when asked."""
+    read = driver.find_element(By.ID, "read")
+    button = driver.find_element(By.ID, "reconnect")
+    assert not button.is_displayed()
+    joins = server.joins("127.000.000.001")
+    sockets = driver.execute_script("return window.__sockets")
+    driver.execute_script("window.__held = []")
+    student.received = b""
+    server.type("/kick 127.0.0.1")
+    wait_until("the reason", lambda: status_of(driver) == "The teacher has disconnected you.")
+    student.wait_for(b"#CommList127.000.000.002")
+    assert "S 127.000.000.001: The teacher has disconnected you." in read.text, read.text
+    assert list_entries(driver) == []
+    assert button.is_displayed() and button.accessible_name == "Connect again"
+    # The page's clock runs on past every wait: nothing was waiting to connect again.
+    assert driver.execute_script("return window.__runHeld()") == 0
+    # A line of the class after that is relayed, and the page, away, does not get it.
+    student.send(b"while the page is away")
+    student.wait_for(b"E 127.000.000.002: while the page is away")
+    assert "while the page is away" not in read.text
+    assert server.joins("127.000.000.001") == joins
+    assert driver.execute_script("return window.__sockets") == sockets
+    assert status_of(driver) == "The teacher has disconnected you."
+    driver.execute_script("window.__held = null")
+    # From the keyboard: Tab from the read area reaches the button, Enter connects once.
+    driver.execute_script("document.getElementById('read').focus()")
+    webdriver.ActionChains(driver).send_keys(Keys.TAB).perform()
+    focused = driver.switch_to.active_element
+    assert focused.get_attribute("id") == "reconnect", focused.get_attribute("id")
+    focused.send_keys(Keys.ENTER)
+    wait_until("the join", lambda: server.joins("127.000.000.001") == joins + 1)
+    wait_until("the list", lambda: "127.000.000.001" in list_entries(driver))
+    assert "connected to server 127.0.0.1:8080" in status_of(driver), status_of(driver)
+    assert not button.is_displayed()
+    assert driver.execute_script("return window.__sockets") == sockets + 1
+    student.send(b"welcome back")
+    wait_until("a line after connecting again",
+               lambda: "C 127.000.000.002: welcome back" in read.text)
+
+
+def check_second_page(driver, server):
+    """A second page from the same address is refused by the limit per address and says so."""
+    first = driver.current_window_handle
+    driver.switch_to.new_window("tab")
+    try:
+        driver.get(PAGE)
+        wait_until("the refusal",
+                   lambda: status_of(driver) == "Too many connections from your address.")
+        assert driver.find_element(By.ID, "reconnect").is_displayed()
+        assert "S 127.000.000.001: Too many connections from your address." in \
+            text_of(driver, "read")
+        assert any("Client 127.000.000.001" in line and "refused" in line
+                   for line in server.console())
+    finally:
+        driver.close()
+        driver.switch_to.window(first)
+
+
+def check_icon():
+    with urllib.request.urlopen(PAGE + "favicon.ico", timeout=WAIT_S) as answer:
+        assert answer.status == 200, answer.status
+        assert answer.headers["Content-Type"].startswith("image/"), answer.headers
+        assert answer.read(4) == b"\0\0\1\0"
+
+
 def check_page_mode(driver):
     """Page mode and the client list as the page reads them, with the test as the server."""
     driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": FAKE_SOCKET})
@@ -421,6 +601,7 @@ def main():
         server.start()
         student = TcpClient()
         driver = start_browser()
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": PAGE_CLOCK})
         driver.get(PAGE)
 
         # The list shows everybody, in the order they joined; the status says connected.
@@ -447,12 +628,24 @@ def main():
         student.send(b"Page 12 is done, what next?")
         wait_until("a classmate's line",
                    lambda: "C 127.000.000.002: Page 12 is done, what next?" in read.text)
+        write.send_keys(LONG_OWN, Keys.ENTER)
+        wait_until("the long echo", lambda: "E 127.000.000.001: " + LONG_OWN in read.text)
+        student.send(LONG_CLASSMATE.encode())
+        wait_until("a classmate's long line",
+                   lambda: "C 127.000.000.002: " + LONG_CLASSMATE in read.text)
         if shots:
             driver.save_screenshot(os.path.join(shots, "browser-page.png"))
-            driver.set_window_size(390, 844)
-            time.sleep(0.3)
+        # A phone's screen.
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                               {"width": 390, "height": 844, "deviceScaleFactor": 1,
+                                "mobile": True})
+        wait_until("the phone's width",
+                   lambda: driver.execute_script("return window.innerWidth") == 390)
+        if shots:
             driver.save_screenshot(os.path.join(shots, "browser-page-phone.png"))
-            driver.set_window_size(1024, 700)
+        check_phone_rows(driver)
+        driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+        check_icon()
 
         # Shift+Enter breaks the line without sending it.
         write.send_keys("not yet")
@@ -483,6 +676,7 @@ def main():
         server.stop()
         wait_until("the server gone", lambda: "is down" in text_of(driver, "status"))
         assert list_entries(driver) == []
+        check_countdown(driver)
         # It comes back: the page connects again by itself.
         server.start()
         wait_until("the page back", lambda: list_entries(driver) == ["127.000.000.001"],
@@ -493,11 +687,14 @@ def main():
                    lambda: "E 127.000.000.001: back again" in read.text)
         student = TcpClient()
         student.wait_for(b"#CommList")
+        check_teacher_disconnect(driver, server, student)
+        check_second_page(driver, server)
         check_flood(driver, student)
         check_page_mode(driver)
         check_read_area_bounds(driver)
-        print("PASS: the page chats, shows text as text, comes back after a restart, keeps up "
-              "with a flood, and mirrors pages")
+        print("PASS: the page chats, shows text as text, wraps lines under their text, comes "
+              "back after a restart, stays away after a disconnect or refusal until asked, keeps "
+              "up with a flood, and mirrors pages")
         return 0
     finally:
         if driver:
