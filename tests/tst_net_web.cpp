@@ -589,6 +589,8 @@ void WebClientTest::pageFromAnotherSiteIsNoClient()
     Browser foreign("http://games.example:8080");
     QVERIFY(foreign.waitClosed());
     QVERIFY(foreign.frames.isEmpty());
+    // It got the upgrade, then the close that says why.
+    QCOMPARE(int(foreign.socket.closeCode()), int(WebSocketFrames::PolicyViolated));
     // The page from the server itself does.
     Browser own("http://127.0.0.1:8080");
     QVERIFY(own.waitOpen());
@@ -743,6 +745,8 @@ void WebClientTest::framesAgainstTheRulesAreClosedWithTheirCode_data()
     QTest::newRow("a ping beyond 125 bytes")
         << clientFrame(Ping, QByteArray(126, 'p')) << int(ProtocolError);
     QTest::newRow("not UTF-8") << clientFrame(Text, "caf\xe9") << int(InvalidText);
+    QTest::newRow("a binary frame")
+        << clientFrame(Binary, "#CommList1.2.3.4") << int(UnsupportedData);
     // Fragments that grow beyond one message's bound end at the bound.
     const QByteArray half(WebServer::MaxMessageBytes / 2 + 1, 'x');
     QTest::newRow("fragments beyond the bound")
