@@ -28,6 +28,7 @@ class QPlainTextEdit;
 class QTimer;
 class ClientSocket;
 class IntervalTimer;
+class LessonTranscriptsDialog;
 class MuteList;
 class Panel;
 class PanelStatusBar;
@@ -349,6 +350,8 @@ private:
     // WebPort of Chat.ini: the port of the browsers' page; 0 serves none.
     quint16 FWebPort = 0;
     LessonTranscript FTranscript;
+    // The Lesson Transcripts window, once opened; it lives as long as the main window.
+    LessonTranscriptsDialog *FTranscriptsWindow = nullptr;
     // Who is muted, for as long as the server runs.
     std::unique_ptr<MuteList> FMutes;
     // The connections behind the client list box's rows, as the last rebuild listed them.

@@ -19,3 +19,8 @@ QString userLessonFolder()
 {
     return lessonFolder(qEnvironmentVariable("XDG_DATA_HOME"), qEnvironmentVariable("HOME"));
 }
+
+QString noLessonFolderReason()
+{
+    return QStringLiteral("neither XDG_DATA_HOME nor HOME is set");
+}

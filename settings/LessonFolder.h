@@ -9,3 +9,5 @@
 QString lessonFolder(const QString &dataHome, const QString &home);
 // The folder for this user, from XDG_DATA_HOME and HOME.
 QString userLessonFolder();
+// Why there is no folder, when lessonFolder() is empty.
+QString noLessonFolderReason();

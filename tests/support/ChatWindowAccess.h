@@ -90,6 +90,7 @@ public:
     CHAT_WINDOW_FIELD(StatusBar)
     CHAT_WINDOW_FIELD(Timer)
     CHAT_WINDOW_FIELD(FTranscript)
+    CHAT_WINDOW_FIELD(FTranscriptsWindow)
 
     // Handlers, commands and the read access to the state
     CHAT_WINDOW_METHOD(AppendReadLine)
