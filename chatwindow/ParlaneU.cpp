@@ -13,6 +13,7 @@
 #include "platform/ReadShare.h"
 #include "platform/ServerSocket.h"
 #include "platform/SpeedButton.h"
+#include "platform/TailShowingItems.h"
 #include "platform/WebServer.h"
 #include "platform/WindowFrame.h"
 #include "protocol/ConnectionList.h"
@@ -164,6 +165,9 @@ void TFoChat::createControls()
     LiBxClie = new QListWidget(PaClieIn);
     LiBxClie->setFocusPolicy(Qt::ClickFocus);
     LiBxClie->setFrameStyle(QFrame::Box | QFrame::Plain);
+    // The list is as narrow as an address: an entry with its port or the muted mark shows its
+    // end, where students differ.
+    new TailShowingItems(LiBxClie);
     setWidgetColor(LiBxClie, buttonFace);
     PaClieIn->addAligned(LaClie, Align::Top);
     PaClieIn->addAligned(LaServer, Align::Top);
