@@ -4,6 +4,7 @@
 #include "platform/ClientSocket.h"
 #include "platform/ConsoleLog.h"
 #include "platform/ServerSocket.h"
+#include "platform/SpokenNotice.h"
 #include "protocol/ConnectionList.h"
 #include "protocol/ConsoleLines.h"
 #include "protocol/WireProtocol.h"
@@ -72,6 +73,7 @@ void TFoChat::AppendReadLine(const QByteArray &line)
     const QString shown = fromAnsiLines(line);
     MoRead->appendPlainText(shown);
     KeepReadAreaBounded();
+    Notice->tellLines(shown);
     // The lesson's transcript keeps every line, also those the read area lets go; a student's
     // bytes reach it neither as a terminal's controls nor as a line of someone else.
     if (consoleLogInUse()) {
