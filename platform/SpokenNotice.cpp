@@ -97,4 +97,5 @@ void SpokenNotice::tellPending()
     QAccessibleEvent shown(this, QAccessible::ObjectShow);
     QAccessible::updateAccessibility(&shown);
     FInterval->start();
+    emit noticeTold(text);
 }

@@ -30,6 +30,11 @@ public:
     // What was told last: the notification's name.
     QString told() const { return FTold; }
 
+signals:
+    // Sent with each telling, as a screen reader is told (which needs a desktop's accessibility
+    // bus to be seen).
+    void noticeTold(const QString &text);
+
 private:
     void tellPending();
     QString pendingText() const;
