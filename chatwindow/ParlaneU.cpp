@@ -283,6 +283,8 @@ void TFoChat::createSockets()
     };
     WebServ->onClientDisconnect = [this](SocketPeer *socket) { ServSockClientDisconnect(socket); };
     WebServ->onClientRefused = [this](SocketPeer *socket) { ServSockClientRefused(socket); };
+    WebServ->setShareTable(Shares);
+    WebServ->onClientSlowed = [this](SocketPeer *socket) { ServSockClientSlowed(socket); };
     WebServ->onClientError = [this](SocketPeer *socket, SocketErrorEvent event, int &code) {
         ServSockClientError(socket, event, code);
     };

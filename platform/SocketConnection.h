@@ -95,6 +95,8 @@ public:
 private:
     friend class ServerSocket;
     friend class ClientSocket;
+    // The web port adopts a browser's connection once its WebSocket is open.
+    friend class WebServer;
     // Tests and fuzz harnesses drive one connection over a descriptor of their own, such as one
     // end of a socketpair (tests/support/SocketConnectionAccess.h).
     friend struct SocketConnectionAccess;

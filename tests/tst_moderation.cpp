@@ -258,7 +258,7 @@ void ModerationTest::lineToOneClientReachesOnlyIt()
     FakePeer &client = list.add("10.77.0.1", 4000, "192.168.0.5");
     QCOMPARE(sendLineToClient(client, "see me after class", false),
              QByteArray("S to 010.077.000.001: see me after class"));
-    QCOMPARE(client.received, Received{"S 192.168.000.005: see me after class"});
+    QCOMPARE(client.received, Received{"S 192.168.000.005: (to you alone) see me after class"});
     QCOMPARE(other.received, Received{});
     QCOMPARE(sendLineToClient(client, "x", true), QByteArray("S to 010.077.000.001/04000: x"));
 }

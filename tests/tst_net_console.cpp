@@ -185,7 +185,7 @@ void ConsoleTest::lineToOneClient()
     Lesson lesson;
     QVERIFY(lesson.start());
     lesson.type("/to 127.0.0.3   see  me after class");
-    const QByteArray line = "S 127.000.000.001: see  me after class";
+    const QByteArray line = "S 127.000.000.001: (to you alone) see  me after class";
     QVERIFY(readUntil(*lesson.b, line).contains(line));
     QVERIFY(lesson.says("S to 127.000.000.003: see  me after class"));
     QTest::qWait(200);

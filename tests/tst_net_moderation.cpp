@@ -49,6 +49,14 @@ void ModerationWindowTest::mutedStudentComesBackMuted()
     inside(server).MeMuteClick(nullptr);
     QVERIFY(readUntil(*a, Muted).contains(Muted));
     QCOMPARE(listed(list), QStringList({"127.000.000.002 (muted)", "127.000.000.003"}));
+    // The mark fits the list, which is as narrow as an address: on a row of its own, no wider
+    // than the address above it.
+    const QStringList rows = list->item(0)->text().split('\n');
+    QCOMPARE(rows.size(), 2);
+    const QFontMetrics metrics(list->font());
+    QVERIFY(metrics.horizontalAdvance(rows[1]) < metrics.horizontalAdvance(rows[0]));
+    QCOMPARE(list->item(0)->data(Qt::AccessibleTextRole).toString(),
+             QStringLiteral("127.000.000.002 (muted)"));
 
     a->close();
     QTRY_COMPARE(list->count(), 1);
@@ -105,8 +113,8 @@ void ModerationWindowTest::lineToOneNeedsALineAndAClient()
     inside(server).MeLineToClick(nullptr);
     inside(server).MoWrit()->setPlainText(QStringLiteral("one\ntwo\n"));
     inside(server).MeLineToClick(nullptr);
-    const QByteArray got = readUntil(*a, "S 127.000.000.001: two");
-    QVERIFY(got.endsWith("S 127.000.000.001: two"));
+    const QByteArray got = readUntil(*a, "S 127.000.000.001: (to you alone) two");
+    QVERIFY(got.endsWith("S 127.000.000.001: (to you alone) two"));
     QCOMPARE(got.count("S 127.000.000.001:"), 1);
     QCOMPARE(inside(server).MoRead()->toPlainText(), QStringLiteral("S to 127.000.000.002: two"));
     // Once it has gone, the entry stands for nobody.
