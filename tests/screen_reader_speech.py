@@ -130,9 +130,10 @@ def client_window(orca, server):
         check(wait_for(lambda: focused(write), 5) is not None,
               "the write area has the focus once connected")
 
-        students = [student("127.0.0.2", "hello class")]
+        # As netcat sends it: the line break brings an empty row, which Orca need not say.
+        students = [student("127.0.0.2", "hello class\n")]
         said = orca.wait_to_say("C 127.000.000.002: hello class")
-        check(said is not None,
+        check(said is not None and said.count("127.000.000.002") == 1,
               "Orca says a student's line with its sender: %r" % said)
         check(focused(write) and orca.focus() == "text | Write Line to other Clients:",
               "the write area keeps the focus while Orca speaks: %r" % orca.focus())

@@ -277,7 +277,8 @@ void AccessibilityTest::chatWindowTellsLinesAndTheLastPanel()
     // The first panel's text (the own address) is no news; the last panel's is.
     inside(w).SetStatus(QStringLiteral("127.0.0.1"),
                         QStringLiteral("Client is connected to server 127.0.0.1"));
-    inside(w).AppendReadLine(QByteArray("C 127.000.000.002: hello"));
+    // A student's line that ends with a line break shows an empty last row, which says nothing.
+    inside(w).AppendReadLine(QByteArray("C 127.000.000.002: hello\r\nC 127.000.000.002: "));
     QTRY_COMPARE(told.size(), 2);
     QCOMPARE(toldTexts(told),
              (QStringList{"Client is connected to server 127.0.0.1", "C 127.000.000.002: hello"}));
