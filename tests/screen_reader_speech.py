@@ -110,7 +110,7 @@ def student(address, line=None):
     return connection
 
 
-def client_window(orca, server):
+def client_window(orca):
     client = Program("Ombrelin")
     try:
         app = client.app
@@ -198,7 +198,7 @@ def main():
         server = Program("Tarquand")
         check(server.app is not None, "Tarquand shows in the accessibility tree")
         if server.app is not None:
-            students += client_window(orca, server)
+            students += client_window(orca)
             students += server_window(orca, server)
     finally:
         for connection in students:
