@@ -13,6 +13,7 @@
 #include "platform/ReadShare.h"
 #include "platform/ServerSocket.h"
 #include "platform/SpeedButton.h"
+#include "platform/SpokenNotice.h"
 #include "platform/TailShowingItems.h"
 #include "platform/WebServer.h"
 #include "platform/WindowFrame.h"
@@ -107,6 +108,7 @@ void TFoChat::createControls()
     StatusBar = new PanelStatusBar(ClientArea, StatusPanelWidth);
     StatusBar->setFixedHeight(21);
     StatusBar->setFont(defaultDialogFont());
+    Notice = new SpokenNotice(this);
     PaUntn = new Panel(ClientArea);
     ClientArea->addAligned(PaOben, Align::Top);
     ClientArea->addAligned(PaMitt, Align::Top);

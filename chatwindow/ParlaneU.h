@@ -40,6 +40,7 @@ class ServerPeers;
 class WebServer;
 class SocketEndpoints;
 class SpeedButton;
+class SpokenNotice;
 class WindowFrame;
 enum class SocketErrorEvent;
 enum class MuteChange;
@@ -227,6 +228,8 @@ private:
     // Controls, named as designed
     Panel *ClientArea = nullptr;
     PanelStatusBar *StatusBar = nullptr;
+    // Speaks new lines and the status's news to a screen reader; the focus stays put.
+    SpokenNotice *Notice = nullptr;
     Panel *PaOben = nullptr;
     Panel *PaObenLi = nullptr;
     Panel *PaObenMi = nullptr;
