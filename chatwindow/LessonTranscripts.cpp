@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TFoChat, the lesson transcript: kept from Listen to ShutDown, the kept lessons shown from the
 // View menu.
 #include "chatwindow/ParlaneU.h"

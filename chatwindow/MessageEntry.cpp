@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TFoChat, message entry: the write area's Enter and change handlers, and showing what arrives.
 #include "chatwindow/ParlaneU.h"
 #include "platform/Ansi.h"

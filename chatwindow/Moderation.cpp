@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TFoChat, moderation: muting by address, disconnecting, a line to one client, the list's menu.
 #include "protocol/Moderation.h"
 #include "chatwindow/ParlaneU.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TFoChat, composition: the controls, menu and sockets, create and destroy, window events.
 #include "chatwindow/ParlaneU.h"
 #include "platform/AppTitle.h"

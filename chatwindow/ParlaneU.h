@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window TFoChat: its controls, handlers and private state.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TFoChat, role and page state: switching role and page mode, border colour, areas, status bar.
 #include "chatwindow/ParlaneU.h"
 #include "platform/Colors.h"

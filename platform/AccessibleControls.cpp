@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the platform's own controls show to assistive technology (screen readers).
 #include "platform/AccessibleControls.h"
 #include "platform/ColorPanel.h"

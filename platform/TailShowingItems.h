@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A narrow list whose entries show their ends: the part that tells students apart.
 #pragma once
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what building and running the chat programs needs on Debian, if it is missing; with
 # the argument "package" also what building the Debian package needs, with "test" also what
 # the tests need (the package's tools among them).

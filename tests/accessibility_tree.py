@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The chat programs as a screen reader reads them, through the accessibility bus (AT-SPI).
 
 Started by accessibility_tree.sh inside a session bus of its own, with DISPLAY on the real

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a screen reader is told: names after captions, roles, pressed state, the status bar.
 // (That changes reach it as events is read through the accessibility bus by
 // accessibility_tree.py on the real display: the offscreen platform has no bridge to send them;

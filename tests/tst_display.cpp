@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windows on a real X display with a window manager: client area, outer sizes, dialogs.
 
 // What only a window manager's frame shows (Xvfb with openbox): the client area below the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Moderation in the server window, offscreen: the list's menu entries on real connections, the
 // muted marks, a muted student coming back, ports shown, and no menu in the client role.
 

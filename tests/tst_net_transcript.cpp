@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The server keeps the lesson: a transcript from Listen to ShutDown, in the window and headless.
 
 #include "support/ChatWindowAccess.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test support: the one way in which tests reach the main window's controls, handlers and state.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test support: windows and raw peers chatting over 127.0.0.1:1024.
 #pragma once
 
