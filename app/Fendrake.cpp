@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fendrake: switchable between client and server.
 #include "app/ProgramShell.h"
 

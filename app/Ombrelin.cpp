@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ombrelin: a chat client only.
 #include "app/ProgramShell.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program shell: start-up in its order, the message loop, shut-down in its order.
 #include "app/ProgramShell.h"
 #include "app/CommandLine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program shell: one chat program from start-up to shut-down.
 #pragma once
 

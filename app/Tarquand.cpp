@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tarquand: a chat server only, listening by itself.
 #include "app/ProgramShell.h"
 

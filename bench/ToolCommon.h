@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the load tools share: the clock, ending with a message, and reading the command line.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The little of WebSocket (RFC 6455) a load tool needs to stand in for a browser: the upgrade
 // request, masked frames from the client, and the server's frames read back from a byte stream.
 #pragma once

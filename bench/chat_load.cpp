@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // chat_load: many raw chat clients against one running server on this machine. Each client
 // sends chat lines at a steady rate and reads all the time; the tool reports how many relayed
 // lines reached the other clients, how fast, and how late.

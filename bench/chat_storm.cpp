@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // chat_storm: a class that connects in the same instant. N raw clients start their connects at
 // once against a running server on this machine; the tool reports how many the server took
 // (its page marker arrived) within 1 s, 3 s and the whole wait, how late, and how many bytes

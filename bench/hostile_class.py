@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The students who try things, against a running server: one client streams without pause, and
 one address opens many slow connections, each sending one byte a second. Run it beside
 chat_load to see what the rest of the class feels.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The browsers' page under a flood of lines: how long a key typed into its write area takes to
 reach the screen while the class floods the chat at a given rate, and how long the page needs
 to show the newest line once the flood ends.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A class of 30 chatting (chat_load, 5 lines/s each) while one student streams without pause and
 # one address opens 500 slow connections (hostile_class.py): the class's latency on a quiet
 # server, with the slow connections alone ("slow") and with the streamer too ("hostile"), each

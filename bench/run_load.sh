@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Puts 10, 100 and 250 clients in turn on a fresh chat server and prints a table of what the
 # server managed: relayed lines per second, latency, missing lines and the server's memory.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """One client streams without pause to a running server while others read: how much memory the
 server holds (its read area keeps the newest lines only) and whether every byte arrives.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TFoChat, Border Options: the View command and the two handlers it attaches to the dialog.
 #include "chatwindow/ParlaneU.h"
 #include "dialogs/BorderOptionsDialog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TFoChat, settings: loading Chat.ini at creation and saving it at destruction.
 #include "chatwindow/ParlaneU.h"
 #include "platform/MenuItem.h"

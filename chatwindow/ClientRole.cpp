@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TFoChat, client role: the Connect commands, the watchdog and the client socket's events.
 #include "chatwindow/ParlaneU.h"
 #include "dialogs/AddressDialog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TFoChat, Help menu: the About box and the Help dialog.
 #include "chatwindow/ParlaneU.h"
 #include "dialogs/ChatHelp.h"

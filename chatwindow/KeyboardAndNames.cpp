@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TFoChat, keyboard and screen readers: what names each control, F6 and F7, the focus when an area
 // shows.
 #include "chatwindow/ParlaneU.h"

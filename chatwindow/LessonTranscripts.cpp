@@ -1,17 +1,10 @@
-// TFoChat, the lesson transcript: kept from Listen to ShutDown, its folder shown from the View
-// menu.
+// SPDX-License-Identifier: GPL-3.0-or-later
+// TFoChat, the lesson transcript: kept from Listen to ShutDown, the kept lessons shown from the
+// View menu.
 #include "chatwindow/ParlaneU.h"
+#include "dialogs/LessonTranscriptsDialog.h"
 #include "platform/ConsoleLog.h"
-#include "platform/MessageBoxes.h"
 #include "settings/LessonFolder.h"
-
-#include <QDesktopServices>
-#include <QDir>
-#include <QUrl>
-
-namespace {
-const QString NoLessonFolder = QStringLiteral("neither XDG_DATA_HOME nor HOME is set");
-}
 
 void TFoChat::StartTranscript()
 {
@@ -24,7 +17,7 @@ void TFoChat::StartTranscript()
     };
     const QString folder = userLessonFolder();
     if (folder.isEmpty()) {
-        FTranscript.onStopped(QStringLiteral("Lesson transcript off: ") + NoLessonFolder);
+        FTranscript.onStopped(QStringLiteral("Lesson transcript off: ") + noLessonFolderReason());
         return;
     }
     FTranscript.record(folder);
@@ -37,12 +30,8 @@ void TFoChat::StopTranscript()
 
 void TFoChat::MeViTransClick(QObject *)
 {
-    const QString folder = userLessonFolder();
-    // Before the first lesson the file manager shows the folder empty rather than failing.
-    if (!folder.isEmpty() && QDir().mkpath(folder) &&
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
-        return;
-    showMessageBoxAt(QStringLiteral("The lesson transcripts are kept in the folder\n%1")
-                         .arg(folder.isEmpty() ? NoLessonFolder : folder),
-                     messageBoxPlace());
+    // One window for the lesson, made when first asked for; it never blocks the chat.
+    if (!FTranscriptsWindow)
+        FTranscriptsWindow = new LessonTranscriptsDialog(this);
+    FTranscriptsWindow->present();
 }

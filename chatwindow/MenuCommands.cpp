@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TFoChat, menu commands: role switch, Page Enabled, the view entries, Clear and Exit.
 #include "chatwindow/ParlaneU.h"
 #include "platform/ClientSocket.h"

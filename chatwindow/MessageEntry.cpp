@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TFoChat, message entry: the write area's Enter and change handlers, and showing what arrives.
 #include "chatwindow/ParlaneU.h"
 #include "platform/Ansi.h"
 #include "platform/ClientSocket.h"
 #include "platform/ConsoleLog.h"
 #include "platform/ServerSocket.h"
+#include "platform/SpokenNotice.h"
 #include "protocol/ConnectionList.h"
 #include "protocol/ConsoleLines.h"
 #include "protocol/WireProtocol.h"
@@ -12,6 +14,24 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
+
+namespace {
+// The rows a screen reader is told of a line: not those that only repeat the sender of the row
+// before (a student's line that ends with a line break brings such an empty last row).
+QString rowsWorthTelling(const QString &shown)
+{
+    QStringList kept;
+    QString sender;
+    for (const QString &row : shown.split(QLatin1Char('\n'))) {
+        if (!sender.isEmpty() && row.trimmed() == sender)
+            continue;
+        const qsizetype end = row.indexOf(QLatin1String(": "));
+        sender = end < 0 ? QString() : row.left(end + 1);
+        kept.append(row);
+    }
+    return kept.join(QLatin1Char('\n'));
+}
+} // namespace
 
 void TFoChat::MoWritKeyDown(int key, Qt::KeyboardModifiers)
 {
@@ -72,6 +92,7 @@ void TFoChat::AppendReadLine(const QByteArray &line, const QString &sender)
     const QString shown = fromAnsiLines(line);
     MoRead->appendPlainText(shown);
     KeepReadAreaBounded();
+    Notice->tellLines(rowsWorthTelling(shown));
     // The lesson's transcript keeps every line, also those the read area lets go; a student's
     // bytes reach it neither as a terminal's controls nor as a line of someone else.
     if (!consoleLogInUse())

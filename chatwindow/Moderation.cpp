@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TFoChat, moderation: muting by address, disconnecting, a line to one client, the list's menu.
 #include "protocol/Moderation.h"
 #include "chatwindow/ParlaneU.h"
@@ -156,16 +157,12 @@ void TFoChat::ShowClientMutes()
 {
     for (int row = 0; row < LiBxClie->count(); ++row) {
         QListWidgetItem *item = LiBxClie->item(row);
-        const QString entry = item->text().section(QLatin1Char('\n'), 0, 0);
+        QString entry = item->text();
+        if (entry.endsWith(MutedMark))
+            entry.chop(MutedMark.size());
         const QString shown = shownClientEntry(entry, *FMutes);
-        // The list is as narrow as an address: the mark takes a row of its own below it, and a
-        // screen reader reads the entry as one line.
-        const QString rows =
-            shown == entry ? entry : entry + QLatin1Char('\n') + MutedMark.trimmed();
-        if (rows != item->text()) {
-            item->setText(rows);
-            item->setData(Qt::AccessibleTextRole, shown);
-        }
+        if (shown != item->text())
+            item->setText(shown);
     }
 }
 

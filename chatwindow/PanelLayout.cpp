@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TFoChat, panel layout: the bordered areas, laid out on every state change and resize.
 #include "chatwindow/ParlaneU.h"
 #include "platform/Panel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TFoChat, composition: the controls, menu and sockets, create and destroy, window events.
 #include "chatwindow/ParlaneU.h"
 #include "platform/AppTitle.h"
@@ -13,6 +14,8 @@
 #include "platform/ReadShare.h"
 #include "platform/ServerSocket.h"
 #include "platform/SpeedButton.h"
+#include "platform/SpokenNotice.h"
+#include "platform/TailShowingItems.h"
 #include "platform/WebServer.h"
 #include "platform/WindowFrame.h"
 #include "protocol/ConnectionList.h"
@@ -106,6 +109,7 @@ void TFoChat::createControls()
     StatusBar = new PanelStatusBar(ClientArea, StatusPanelWidth);
     StatusBar->setFixedHeight(21);
     StatusBar->setFont(defaultDialogFont());
+    Notice = new SpokenNotice(this);
     PaUntn = new Panel(ClientArea);
     ClientArea->addAligned(PaOben, Align::Top);
     ClientArea->addAligned(PaMitt, Align::Top);
@@ -164,6 +168,9 @@ void TFoChat::createControls()
     LiBxClie = new QListWidget(PaClieIn);
     LiBxClie->setFocusPolicy(Qt::ClickFocus);
     LiBxClie->setFrameStyle(QFrame::Box | QFrame::Plain);
+    // The list is as narrow as an address: an entry with its port or the muted mark shows its
+    // end, where students differ.
+    new TailShowingItems(LiBxClie);
     setWidgetColor(LiBxClie, buttonFace);
     PaClieIn->addAligned(LaClie, Align::Top);
     PaClieIn->addAligned(LaServer, Align::Top);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window TFoChat: its controls, handlers and private state.
 #pragma once
 
@@ -28,6 +29,7 @@ class QPlainTextEdit;
 class QTimer;
 class ClientSocket;
 class IntervalTimer;
+class LessonTranscriptsDialog;
 class MuteList;
 class Panel;
 class PanelStatusBar;
@@ -39,6 +41,7 @@ class ServerPeers;
 class WebServer;
 class SocketEndpoints;
 class SpeedButton;
+class SpokenNotice;
 class WindowFrame;
 enum class SocketErrorEvent;
 enum class MuteChange;
@@ -226,6 +229,8 @@ private:
     // Controls, named as designed
     Panel *ClientArea = nullptr;
     PanelStatusBar *StatusBar = nullptr;
+    // Speaks new lines and the status's news to a screen reader; the focus stays put.
+    SpokenNotice *Notice = nullptr;
     Panel *PaOben = nullptr;
     Panel *PaObenLi = nullptr;
     Panel *PaObenMi = nullptr;
@@ -349,6 +354,8 @@ private:
     // WebPort of Chat.ini: the port of the browsers' page; 0 serves none.
     quint16 FWebPort = 0;
     LessonTranscript FTranscript;
+    // The Lesson Transcripts window, once opened; it lives as long as the main window.
+    LessonTranscriptsDialog *FTranscriptsWindow = nullptr;
     // Who is muted, for as long as the server runs.
     std::unique_ptr<MuteList> FMutes;
     // The connections behind the client list box's rows, as the last rebuild listed them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TFoChat, role and page state: switching role and page mode, border colour, areas, status bar.
 #include "chatwindow/ParlaneU.h"
 #include "platform/Colors.h"
@@ -7,6 +8,7 @@
 #include "platform/PanelStatusBar.h"
 #include "platform/ServerSocket.h"
 #include "platform/SpeedButton.h"
+#include "platform/SpokenNotice.h"
 #include "platform/WebServer.h"
 #include "platform/WindowFrame.h"
 #include "protocol/ConnectionList.h"
@@ -110,6 +112,9 @@ void TFoChat::ShowReadPanel(bool visible)
 void TFoChat::SetStatusText(int index, const QString &text)
 {
     StatusBar->setPanelText(index, QLatin1Char(' ') + text);
+    // The last panel holds the news: who joined, whether the server is there.
+    if (index == PanelStatusBar::PanelCount - 1)
+        Notice->tellStatus(text);
 }
 
 void TFoChat::SetStatus(const QString &first, const QString &second)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TFoChat, the headless console: the teacher's lines to the class and the moderation commands.
 #include "chatwindow/ParlaneU.h"
 #include "platform/Ansi.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TFoChat, server role: listening, accepting, the client list, reading, errors, the animation.
 #include "chatwindow/ParlaneU.h"
 #include "platform/Ansi.h"

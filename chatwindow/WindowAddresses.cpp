@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TFoChat, addresses: endpoint texts in the current role's form and the box of the host's own.
 #include "chatwindow/ParlaneU.h"
 #include "protocol/EndpointText.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The address input dialog, built at run time in dialog units.
 #pragma once
 

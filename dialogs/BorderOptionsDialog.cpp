@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Border Options dialog TFoEinst: border width and colour of the current role.
 #include "dialogs/BorderOptionsDialog.h"
 #include "platform/ColorDialog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Help dialog TDlgHelp: the text of ChatHelp.txt in a resizable window.
 #include "dialogs/ChatHelp.h"
 #include "dialogs/HelpFile.h"

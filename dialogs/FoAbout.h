@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About box TAboutBox: program, version, author and the running ear animation.
 #pragma once
 

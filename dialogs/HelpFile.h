@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the Help dialog finds ChatHelp.txt.
 #pragma once
 

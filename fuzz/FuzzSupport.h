@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every fuzz harness shares: taking the input apart and failing loudly on a broken rule.
 #pragma once
 

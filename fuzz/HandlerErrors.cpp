@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The error box under a fuzz harness: an error that leaves a socket handler is a finding.
 #include "fuzz/FuzzSupport.h"
 #include "platform/HandlerGuard.h"

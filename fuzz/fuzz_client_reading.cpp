@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the client's splitting of what the server sends: a glued stream cut into reads anywhere.
 //
 // Two kinds of stream. A server's: markers, client lists and relay lines whose text follows the

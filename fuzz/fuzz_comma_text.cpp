@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the comma-text reader of the client list, and lists written and read back.
 #include "fuzz/FuzzSupport.h"
 #include "protocol/CommaText.h"

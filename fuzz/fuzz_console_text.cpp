@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes what the console makes of a student's bytes: no control byte ever reaches the terminal,
 // and no console line poses as another sender.
 #include "fuzz/FuzzSupport.h"

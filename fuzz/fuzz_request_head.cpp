@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the web port's first look at a request: the head read from raw bytes, heads built from
 // known parts read back as those parts, and Host values built to name the server or not.
 #include "fuzz/FuzzSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes a connection's partial-send queue and reads over a socketpair with a small send buffer.
 #include "fuzz/FuzzSupport.h"
 #include "platform/SocketConnection.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes Chat.ini: the integer and colour rules, the profile reader and writer, load and save.
 #include "fuzz/FuzzSupport.h"
 #include "platform/IntegerRule.h"

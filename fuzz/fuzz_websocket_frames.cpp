@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the web port's WebSocket reader: frames built by the rules and fed in any pieces come
 // out as the messages they were made of, and raw bytes never break the reader's own bounds.
 #include "fuzz/FuzzSupport.h"

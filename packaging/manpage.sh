@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A program's man page, made from its --help at build time so that both say the same, and
 # compressed as Debian keeps man pages (gzip -9n: no name or time inside, the same bytes each build).
 # The help's first line (Usage: NAME [options]) gives the synopsis, the paragraph under it the

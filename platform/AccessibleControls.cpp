@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the platform's own controls show to assistive technology (screen readers).
 #include "platform/AccessibleControls.h"
 #include "platform/ColorPanel.h"
 #include "platform/PanelStatusBar.h"
 #include "platform/SpeedButton.h"
+#include "platform/SpokenNotice.h"
 
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
@@ -134,6 +136,21 @@ private:
     PanelStatusBar *bar() const { return static_cast<PanelStatusBar *>(widget()); }
 };
 
+// A window's spoken notice is a notification named by what it told last.
+class SpokenNoticeAccessible : public QAccessibleWidget
+{
+public:
+    explicit SpokenNoticeAccessible(SpokenNotice *notice)
+        : QAccessibleWidget(notice, QAccessible::Notification)
+    {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        return kind == QAccessible::Name ? static_cast<SpokenNotice *>(widget())->told()
+                                         : QString();
+    }
+};
+
 QAccessibleInterface *accessibleControl(const QString &, QObject *object)
 {
     if (auto *button = qobject_cast<SpeedButton *>(object))
@@ -142,6 +159,8 @@ QAccessibleInterface *accessibleControl(const QString &, QObject *object)
         return new ColorPanelAccessible(panel);
     if (auto *bar = qobject_cast<PanelStatusBar *>(object))
         return new StatusBarAccessible(bar);
+    if (auto *notice = qobject_cast<SpokenNotice *>(object))
+        return new SpokenNoticeAccessible(notice);
     if (auto *bar = qobject_cast<PanelStatusBar *>(object ? object->parent() : nullptr)) {
         for (int index = 0; index < PanelStatusBar::PanelCount; ++index) {
             if (bar->panelObject(index) == object)

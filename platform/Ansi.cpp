@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows-1252 text: bytes to what a widget shows and back.
 #include "platform/Ansi.h"
 

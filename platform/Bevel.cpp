@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one-pixel bevel that panels, status panels and speed buttons draw.
 #include "platform/Bevel.h"
 

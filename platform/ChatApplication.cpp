@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object: the last error boundary, and SIGINT and SIGTERM closing the window.
 #include "platform/ChatApplication.h"
 #include "platform/HandlerGuard.h"

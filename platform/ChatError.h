@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The errors that leave a handler and end up in the error box.
 #pragma once
 

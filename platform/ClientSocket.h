@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The client socket component: one non-blocking connection and its events.
 #pragma once
 

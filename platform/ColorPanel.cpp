@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A bevelled panel that shows a colour and reports clicks.
 #include "platform/ColorPanel.h"
 #include "platform/AccessibleControls.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TColor, the form in which the settings keep a colour.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TColor, the settings' colour form, and its conversion to and from QColor.
 #include "platform/Colors.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TColor's conversion to and from QColor.
 #pragma once
 

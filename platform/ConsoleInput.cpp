@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless program's standard input: lines read without ever making the program wait.
 #include "platform/ConsoleInput.h"
 #include "platform/HandlerGuard.h"

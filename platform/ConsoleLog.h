@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless program's log on standard output: one time-stamped line per event.
 #pragma once
 

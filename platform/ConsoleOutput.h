@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A console that never makes the program wait: lines queue and go out when the reader takes them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Labels and push buttons placed by their designed coordinates.
 #pragma once
 

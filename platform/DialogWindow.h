@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the program's modal dialogs ask of the window manager.
 #pragma once
 

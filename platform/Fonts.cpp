@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's fonts, asked for by name and sized in pixels.
 #include "platform/Fonts.h"
 

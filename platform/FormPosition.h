@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Placing a form at the centre of the screen or of the main window.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where errors that leave an event handler are shown.
 #include "platform/HandlerGuard.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The boundary of every event handler: an error leaving it goes to the error box.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The web port's listener: keeps every HTTP connection small and short until it becomes a
 // WebSocket.
 #include "platform/HttpGate.h"

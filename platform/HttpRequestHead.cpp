@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The head of an HTTP request as the web port sees it first.
 #include "platform/HttpRequestHead.h"
 

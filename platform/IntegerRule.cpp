@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The integer rule: the one text-to-integer conversion of the settings file.
 #include "platform/IntegerRule.h"
 

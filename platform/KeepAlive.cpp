@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The questions the system asks a silent peer.
 #include "platform/KeepAlive.h"
 

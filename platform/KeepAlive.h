@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The questions the system asks a silent peer: every server connection, TCP or browser, has them.
 #pragma once
 

@@ -1,15 +1,15 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lesson's transcript: a file per lesson, fed line by line by the console log.
 #include "platform/LessonTranscript.h"
 #include "platform/ConsoleLog.h"
+#include "platform/KeptLessons.h"
 #include "platform/SystemError.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <tuple>
 #include <unistd.h>
 #include <utility>
 
@@ -19,13 +19,6 @@ constexpr int MostCopiesInOneSecond = 1000;
 
 // The transcript that the console log feeds now; one at a time.
 LessonTranscript *fed = nullptr;
-
-const QRegularExpression &transcriptName()
-{
-    static const QRegularExpression name(
-        QStringLiteral(R"(^(\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d)(?:_([1-9]\d{0,8}))?\.txt$)"));
-    return name;
-}
 
 QString sizeText(qint64 bytes)
 {
@@ -187,25 +180,8 @@ QString transcriptFileName(const QDateTime &began, int copy)
 
 void pruneTranscripts(const QString &folder, int keep)
 {
-    struct Lesson
-    {
-        QString began;
-        int copy;
-        QString name;
-    };
+    const QList<KeptLesson> lessons = keptLessons(folder);
     QDir dir(folder);
-    QList<Lesson> lessons;
-    for (const QString &name : dir.entryList(QDir::Files | QDir::NoSymLinks | QDir::Hidden)) {
-        const QRegularExpressionMatch match = transcriptName().match(name);
-        if (match.hasMatch())
-            lessons.append({match.captured(1),
-                            match.captured(2).isEmpty() ? 1 : match.captured(2).toInt(), name});
-    }
-    if (lessons.size() <= keep)
-        return;
-    std::sort(lessons.begin(), lessons.end(), [](const Lesson &a, const Lesson &b) {
-        return std::tie(a.began, a.copy) < std::tie(b.began, b.copy);
-    });
-    for (qsizetype i = 0; i < lessons.size() - keep; ++i)
-        dir.remove(lessons.at(i).name);
+    for (qsizetype i = std::max(keep, 0); i < lessons.size(); ++i)
+        dir.remove(lessons.at(i).fileName);
 }

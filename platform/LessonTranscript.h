@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lesson's transcript: a file per lesson, fed line by line by the console log.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Menu entries whose tick only the program changes.
 #include "platform/MenuItem.h"
 #include "platform/HandlerGuard.h"

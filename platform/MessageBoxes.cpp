@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The error box and the program's message boxes.
 #include "platform/MessageBoxes.h"
 #include "platform/AppTitle.h"

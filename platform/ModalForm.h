@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A modal form with the dialog keys, modal results and placement of the program's dialogs.
 #pragma once
 

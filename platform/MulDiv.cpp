@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MulDiv: dialog units to pixels, rounded.
 #include "platform/MulDiv.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The machine's network interfaces and their addresses, as the system lists them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A read area that keeps the newest line in view while the reader is at the bottom.
 #pragma once
 

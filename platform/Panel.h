@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A panel that places its aligned children at once, with bevels and a border.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Private window messages, posted to a window and handled from its queue.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The running program file and the folders of the files that belong to it.
 #include "platform/ProgramFiles.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fair share of the server that each sending host gets: how fast its lines are read.
 #pragma once
 

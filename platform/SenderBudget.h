@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a lesson's transcript keeps of each student: lines in full up to a budget, then short.
 #pragma once
 

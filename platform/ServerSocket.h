@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The listening socket component: accepts clients and keeps their connections in order.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the client and the server socket component share: connection happenings become events.
 #include "platform/SocketComponent.h"
 #include "platform/ChatError.h"

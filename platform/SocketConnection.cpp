@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One non-blocking connection: its events, its ends, reading and queued sending.
 #include "platform/SocketConnection.h"
 #include "platform/HandlerGuard.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What an endpoint text needs of a connection: its two ends.
 #pragma once
 

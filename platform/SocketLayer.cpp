@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start and release of the host's socket library.
 #include "platform/SocketLayer.h"
 

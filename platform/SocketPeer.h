@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A connection as the code that talks over it sees it: its ends, whether it stands, sending.
 #pragma once
 

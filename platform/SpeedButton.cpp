@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A flat toggle button with a picture strip.
 #include "platform/SpeedButton.h"
 #include "platform/AccessibleControls.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An edit box for a whole number with arrow buttons.
 #include "platform/SpinEdit.h"
 

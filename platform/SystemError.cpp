@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The system's message text for an error code, and the socket error message.
 #include "platform/SystemError.h"
 #include "platform/ChatError.h"

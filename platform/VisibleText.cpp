@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text from outside made safe for a terminal or a transcript: control characters shown, not sent.
 #include "platform/VisibleText.h"
 

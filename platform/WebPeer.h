@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One browser client: its WebSocket, seen as a peer of the chat like a TCP connection.
 #pragma once
 

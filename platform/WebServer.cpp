@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The web port: the chat page for browsers, and each browser client's WebSocket.
 #include "platform/WebServer.h"
 #include "platform/Ansi.h"

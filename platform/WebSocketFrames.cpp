@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The WebSocket framing (RFC 6455) of the web port's server.
 #include "platform/WebSocketFrames.h"
 

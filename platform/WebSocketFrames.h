@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The WebSocket framing (RFC 6455) of the web port's server: client frames read from bytes as
 // they arrive, server frames built. No sockets here.
 #pragma once

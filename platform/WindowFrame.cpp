@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The outer size of a top-level window, its frame included, kept once the frame is known.
 #include "platform/WindowFrame.h"
 

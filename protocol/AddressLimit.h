@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The limits per host address: what a refused client is told, what the teacher learns of a host
 // beyond its share, and when the console says so.
 #pragma once

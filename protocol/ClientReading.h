@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The client's side of the protocol: what the reads from the server mean.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Comma text: how the client list travels in one message.
 #include "protocol/CommaText.h"
 

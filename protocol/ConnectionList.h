@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The server's clients as the protocol walks them: a snapshot that survives leavers.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the teacher types on the headless server's console: a line to the class or a command.
 #pragma once
 

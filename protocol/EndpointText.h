@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Endpoint texts: the fixed-width text of an IPv4 address, with or without port.
 #pragma once
 

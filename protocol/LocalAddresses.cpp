@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The host's own IPv4 addresses: the ones a client can connect to, the most useful first.
 #include "protocol/LocalAddresses.h"
 #include "platform/ChatError.h"

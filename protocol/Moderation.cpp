@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The teacher's say in the lesson: who is muted, by host address, and what goes to whom then.
 #include "protocol/Moderation.h"
 #include "platform/SocketPeer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The server's side of the protocol: which message goes to which connection of its list.
 #include "protocol/ServerRelay.h"
 #include "platform/SocketPeer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chat protocol's bytes: markers, relay lines, the client-list message, the typed line.
 #pragma once
 

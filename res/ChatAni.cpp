@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The activity animation strip and the program's other pictures.
 #include "res/ChatAni.h"
 

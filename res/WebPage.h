@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chat page and the icon that the web port serves to browsers.
 #pragma once
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer harnesses of fuzz/ with clang into the given folder (default
 # build-fuzz): only the window-free units they drive, not the programs.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs each libFuzzer harness for a short, fixed number of inputs from its seed corpus, when
 # clang with libFuzzer is there; builds them into the given folder (default build-fuzz).
 set -euo pipefail

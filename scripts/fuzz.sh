@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a fuzzing campaign: each libFuzzer harness in fuzz/ for the given number of seconds
 # (default 600), or only the harnesses named, then prints executions and coverage per harness.
 # New inputs go to fuzz-work/<harness>/ (not committed); findings to fuzz-work/findings/.

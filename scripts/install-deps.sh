@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what building and running the chat programs needs on Debian, if it is missing; with
 # the argument "package" also what building the Debian package needs, with "test" also what
 # the tests need (the package's tools among them).
@@ -28,12 +29,13 @@ if [ "$purpose" = test ]; then
     # read-only program folder, python3 to redraw the pictures and to run the students' example
     # client; a virtual X server and a window manager for the real-display test; a session bus,
     # the accessibility bus, pyatspi and xdotool for the screen reader's view and for real right
-    # clicks, ImageMagick for the screenshots, xprop (x11-utils) to read a window's hints; clang
-    # with libFuzzer for the fuzz harnesses; ip for the keepalive test's own network namespace;
-    # headless Chromium, its driver and Selenium for the browsers' page.
+    # clicks, Orca to hear what a screen reader says, ImageMagick for the screenshots, xprop
+    # (x11-utils) to read a window's hints; clang with libFuzzer for the fuzz harnesses; ip for
+    # the keepalive test's own network namespace; headless Chromium, its driver and Selenium for
+    # the browsers' page.
     packages+=(clang-format desktop-file-utils appstream groff-base man-db util-linux mount
         python3 xvfb openbox dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi
-        xdotool x11-utils imagemagick clang libclang-rt-dev iproute2 chromium chromium-driver
+        orca xdotool x11-utils imagemagick clang libclang-rt-dev iproute2 chromium chromium-driver
         python3-selenium)
 fi
 missing=()

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package of the chat programs into build-deb/ (Release build, installed
 # under /usr) and prints its file name. Install it with: sudo apt install ./build-deb/<file>
 set -euo pipefail

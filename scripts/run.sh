@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the chat programs and starts one: Fendrake unless another is named (Fendrake,
 # Ombrelin or Tarquand). Without a display it starts the Tarquand server headless.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, checks that every C++ file is formatted as .clang-format says, builds
 # the programs and tests with the address and undefined-behaviour sanitizers and with warnings as
 # errors, and runs every test on Qt's offscreen platform; the
@@ -9,6 +10,8 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh test
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+# Every source file names the project's licence.
+scripts/check-spdx.sh
 # Python leaves no compiled copies of the example client in the work tree.
 export PYTHONDONTWRITEBYTECODE=1
 launcher=()

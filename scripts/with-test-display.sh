@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command with a private X display for the real-display test: Xvfb on a free display
 # number with the openbox window manager, named to the command in CHAT_TEST_DISPLAY (DISPLAY
 # stays as it is, so every other test keeps to Qt's offscreen platform). Both are stopped when

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the server keeps its lesson transcripts.
 #include "settings/LessonFolder.h"
 
@@ -18,4 +19,9 @@ QString lessonFolder(const QString &dataHome, const QString &home)
 QString userLessonFolder()
 {
     return lessonFolder(qEnvironmentVariable("XDG_DATA_HOME"), qEnvironmentVariable("HOME"));
+}
+
+QString noLessonFolderReason()
+{
+    return QStringLiteral("neither XDG_DATA_HOME nor HOME is set");
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the server keeps its lesson transcripts.
 #pragma once
 
@@ -9,3 +10,5 @@
 QString lessonFolder(const QString &dataHome, const QString &home);
 // The folder for this user, from XDG_DATA_HOME and HOME.
 QString userLessonFolder();
+// Why there is no folder, when lessonFolder() is empty.
+QString noLessonFolderReason();

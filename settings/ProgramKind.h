@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one start-up value that tells the three programs apart.
 #pragma once
 

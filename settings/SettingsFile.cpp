@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Chat.ini: its sections, keys and value forms.
 #include "settings/SettingsFile.h"
 #include "platform/ChatError.h"

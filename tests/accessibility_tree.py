@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The chat programs as a screen reader reads them, through the accessibility bus (AT-SPI).
 
 Started by accessibility_tree.sh inside a session bus of its own, with DISPLAY on the real
 test display. Each control a user works with must be named after its caption, the speed
 buttons must be buttons with their pressed state, the status bar must show its panel texts
-and tell of a change, and F6, Alt+C and View > Write To Clients must move the focus."""
+and tell of a change, and F6, Alt+C, View > Write To Clients and View > Lesson Transcripts must
+move the focus."""
 
 import os
 import shutil
@@ -278,6 +280,21 @@ def server_window():
         check(wait_for(lambda: app.childCount > frames_before, 10) is not None,
               "Alt+C in Border Options opens the colour dialog")
         keys("Border Options", "Escape")
+
+        # Border Options itself blocks the main window until it closes.
+        keys("Border Options", "Escape")
+
+        # View > Lesson Transcripts: the list of lessons is named after its caption and has the
+        # focus; its buttons are named.
+        keys("Tarquand", "alt+v", "t")
+        lessons = wait_for(lambda: find(app, ("tree", "tree table", "table", "list"),
+                                        "Lessons, newest first"), 10)
+        check(lessons is not None and wait_for(lambda: focused(lessons), 5) is not None,
+              "View > Lesson Transcripts gives the named list of lessons the focus")
+        check(all(find(app, "push button", name) is not None
+                  for name in ("Open", "Copy Path", "Close")),
+              "the Lesson Transcripts window's buttons are named Open, Copy Path and Close")
+        keys("Lesson Transcripts", "Escape")
     finally:
         program.close()
         student.close()

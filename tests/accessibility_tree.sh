@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The programs as a screen reader sees them: runs accessibility_tree.py on the real test
 # display (CHAT_TEST_DISPLAY, see scripts/with-test-display.sh) with a session bus and the
 # accessibility bus of its own. Skips (exit 77) when the display, the buses or pyatspi are not

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The chat page in a real browser: headless Chromium, driven by Selenium, against the real
 server program. The page loads from the server, shows the client list, sends a typed line that
 a TCP client receives, shows a TCP client's line as text, wraps long lines under their text and

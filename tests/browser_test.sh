@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the page's browser test with an interpreter that has Selenium: Debian's python3-selenium
 # belongs to the system's python3, which another python3 on the path may hide.
 # usage: browser_test.sh SERVER_PROGRAM [SCREENSHOT_FOLDER]

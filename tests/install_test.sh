@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # An installation as an admin makes it: cmake --install into a temporary prefix, the files a
 # desktop needs and their validation, the man pages, documents and licence, and the installed
 # Tarquand run headless from a read-only program folder as its systemd unit runs it (the unit's

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The picture tool still draws every committed picture byte for byte: the BMPs compiled into the
 # programs and the PNG icons installed for the desktop. The build finds the python3 it runs with.
 set -euo pipefail

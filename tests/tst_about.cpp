@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About box: texts per ProgramKind, places, the animation, its keys.
 #include "dialogs/FoAbout.h"
 #include "platform/AppTitle.h"

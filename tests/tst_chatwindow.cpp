@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's start-up per program kind, its role and page state, the sizes it keeps
 // per role, and the settings it saves at shut-down.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line: --help and --version answered without a display, Qt's own options passed
 // on, anything else refused with exit code 2.
 #include "app/CommandLine.h"

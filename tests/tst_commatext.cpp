@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The client list's comma text, as the server writes it and as a client reads it.
 
 #include "protocol/CommaText.h"

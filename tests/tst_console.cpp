@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless server's console: student bytes shown, never acted on; a reader that stops costs
 // lines, not time, and learns how many it missed; a refused address is noted once a minute.
 #include "platform/Ansi.h"

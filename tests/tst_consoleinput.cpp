@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Standard input of the headless server: lines as typed, never a wait, a bounded line, and a
 // quiet stop at the end of the input or where there is none.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Border Options and address dialogs, the colour picker, the spin edit and the dialog keys.
 #include "dialogs/AddressDialog.h"
 #include "dialogs/BorderOptionsDialog.h"

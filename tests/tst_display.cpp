@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windows on a real X display with a window manager: client area, outer sizes, dialogs.
 
 // What only a window manager's frame shows (Xvfb with openbox): the client area below the
@@ -15,6 +16,7 @@
 
 #include "dialogs/BorderOptionsDialog.h"
 #include "dialogs/ChatHelp.h"
+#include "dialogs/LessonTranscriptsDialog.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Panel.h"
 #include "platform/PanelStatusBar.h"
@@ -24,6 +26,7 @@
 #include "settings/RoleSettings.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -46,6 +49,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
+#include <QTreeWidget>
 #include <QWindow>
 #include <arpa/inet.h>
 #include <atomic>
@@ -268,6 +272,38 @@ bool rightClickRow(QListWidget *list, int row)
                               QStringLiteral("click"), QStringLiteral("3")}) == 0;
 }
 
+// Points XDG_DATA_HOME at a folder of the test's own while it lives.
+struct DataHome
+{
+    DataHome() : previous(qgetenv("XDG_DATA_HOME"))
+    {
+        qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    }
+    ~DataHome() { qputenv("XDG_DATA_HOME", previous); }
+    QString lessons() const { return home.filePath(QStringLiteral("lanchat/lessons")); }
+    QTemporaryDir home;
+    QByteArray previous;
+};
+
+// Where the screenshots for docs/ go when CHAT_SCREENSHOT_FOLDER names a folder: the part of
+// the screen that rect covers, the window manager's frames included, taken from the X server.
+void screenshot(const QRect &rect, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("CHAT_SCREENSHOT_FOLDER");
+    if (folder.isEmpty())
+        return;
+    const QString crop = QStringLiteral("%1x%2+%3+%4")
+                             .arg(rect.width())
+                             .arg(rect.height())
+                             .arg(rect.x())
+                             .arg(rect.y());
+    if (QProcess::execute(QStringLiteral("import"),
+                          {QStringLiteral("-window"), QStringLiteral("root"),
+                           QStringLiteral("-crop"), crop, QStringLiteral("+repage"),
+                           QDir(folder).filePath(name)}) != 0)
+        qFatal("import could not take the screenshot %s", qPrintable(name));
+}
+
 const QByteArray MutedLine = "S 127.000.000.001: You are muted: your lines reach only the teacher.";
 const QByteArray UnmutedLine = "S 127.000.000.001: You may write to the class again.";
 } // namespace
@@ -305,6 +341,7 @@ private slots:
     void clientListMenuDisconnectsAndLineToOne();
     void clientListMenuMutesAllWithANewcomer();
     void addressBoxShowsTheBrowsersPage();
+    void lessonTranscriptsWindowBesideTheLesson();
 };
 
 void DisplayTest::initTestCase()
@@ -1149,6 +1186,92 @@ void DisplayTest::addressBoxShowsTheBrowsersPage()
     QVERIFY(tip);
     QVERIFY(s.screen()->geometry().contains(tip->frameGeometry()));
     QVERIFY(tip->fontMetrics().horizontalAdvance(QToolTip::text()) <= tip->contentsRect().width());
+}
+
+void DisplayTest::lessonTranscriptsWindowBesideTheLesson()
+{
+    DataHome data;
+    QDir().mkpath(data.lessons());
+    const QByteArray lines = "09:45:03 Listening for Clients on port 1024 ...\n"
+                             "09:46:10 C 127.000.000.002: Hello class\n";
+    writeBytes(data.lessons() + QStringLiteral("/2025-11-14_08-00-00.txt"), lines.repeated(40));
+    writeBytes(data.lessons() + QStringLiteral("/2025-11-15_09-45-03.txt"), lines.repeated(900));
+    writeBytes(data.lessons() + QStringLiteral("/2025-11-15_09-45-03_2.txt"), lines);
+    QTemporaryDir folder;
+    auto server = startChatWindow(ProgramKind::ServerOnly, folder.path(), "Tarquand");
+    TFoChat &s = *server;
+    QVERIFY(showFramed(&s));
+    QTRY_VERIFY(inside(s).ServSock()->active());
+    QTRY_VERIFY(!inside(s).FTranscript().filePath().isEmpty());
+    QVERIFY(activate(&s));
+
+    // From the keyboard, as a teacher without a mouse opens it: Alt+V, then T.
+    QTest::keyClick(&s, Qt::Key_V, Qt::AltModifier);
+    QTRY_VERIFY(QApplication::activePopupWidget() == inside(s).MeView());
+    QTest::keyClick(inside(s).MeView(), Qt::Key_T);
+    QTRY_VERIFY(inside(s).FTranscriptsWindow());
+    LessonTranscriptsDialog *window = inside(s).FTranscriptsWindow();
+    ClosesAtEnd closes{window};
+    QTRY_VERIFY_WITH_TIMEOUT(framed(window), FrameWaitMs);
+    QVERIFY(QTest::qWaitForWindowActive(window, FrameWaitMs));
+    QTRY_COMPARE(QApplication::focusWidget(), window->LiLessons);
+    CHECK_FIXED_DIALOG(window);
+
+    // Whole on the screen, every control inside it, and each lesson's start and size whole in
+    // its column.
+    const QRect screen = s.screen()->availableGeometry();
+    QVERIFY2(screen.contains(window->frameGeometry()),
+             qPrintable(QStringLiteral("%1 x %2 at %3, %4")
+                            .arg(window->frameGeometry().width())
+                            .arg(window->frameGeometry().height())
+                            .arg(window->frameGeometry().x())
+                            .arg(window->frameGeometry().y())));
+    for (QWidget *control : window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (control->isVisible())
+            QVERIFY2(window->rect().contains(control->geometry()),
+                     control->metaObject()->className());
+    }
+    QTreeWidget *list = window->LiLessons;
+    QCOMPARE(list->topLevelItemCount(), 4);
+    QCOMPARE(list->topLevelItem(1)->text(0), QStringLiteral("2025-11-15 09:45:03 (2)"));
+    QCOMPARE(list->topLevelItem(2)->text(1), QStringLiteral("77.3 KiB"));
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        for (int column = 0; column < 2; ++column) {
+            const QRect place = list->visualRect(list->model()->index(row, column));
+            const QString text = list->topLevelItem(row)->text(column);
+            QVERIFY2(list->fontMetrics().horizontalAdvance(text) < place.width(), qPrintable(text));
+            QVERIFY(list->viewport()->rect().contains(place));
+        }
+    }
+    QVERIFY(window->LaFolderPath->fontMetrics().horizontalAdvance(data.lessons()) <=
+            window->LaFolderPath->width());
+
+    // The lesson goes on while it is open: a student's line reaches the class.
+    auto a = connectRawClient("127.0.0.2");
+    auto b = connectRawClient("127.0.0.3");
+    QVERIFY(a && b);
+    QVERIFY(readUntil(*a, "127.000.000.003").contains("127.000.000.003"));
+    QVERIFY(a->send("while the teacher looks back"));
+    QVERIFY(readUntil(*b, "C 127.000.000.002: while the teacher looks back")
+                .contains("while the teacher looks back"));
+    QVERIFY(window->isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), window);
+
+    // The newest lesson's path on the X clipboard, for a desktop without a file manager.
+    window->BuCopy->click();
+    const QString newest = inside(s).FTranscript().filePath();
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), newest);
+    QCOMPARE(window->LaStatus->text(), QStringLiteral("Copied ") + newest);
+    QCOMPARE(QApplication::focusWidget(), list);
+    // On the screen before the picture is taken.
+    window->repaint();
+    screenshot(window->frameGeometry().united(s.frameGeometry()),
+               QStringLiteral("lesson-transcripts.png"));
+
+    // Esc closes it; the main window is the teacher's again.
+    QTest::keyClick(list, Qt::Key_Escape);
+    QTRY_VERIFY(!window->isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), &s);
 }
 
 int main(int argc, char **argv)

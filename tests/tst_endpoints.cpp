@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Endpoint texts of connections and the host's own addresses.
 
 #include "support/ChatWindowAccess.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Help dialog: finding and reading ChatHelp.txt, its line ends, a missing file, resizing.
 #include "dialogs/ChatHelp.h"
 #include "dialogs/HelpFile.h"

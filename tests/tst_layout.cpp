@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bordered layout: every rectangle against the formulas, from the real font and style.
 
 #include "support/ChatWindowAccess.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's menu commands: role switching, page enabling, the view entries, clearing
 // and exit, the Border Options dialog as the window runs it, and the About and Help entries.
 

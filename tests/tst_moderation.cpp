@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The teacher's say without a window: addresses as the teacher types them, who is muted, what a
 // muted line becomes, who is told, and the console's commands.
 

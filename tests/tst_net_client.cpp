@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A client window against a raw server it connects to on 127.0.0.1:1024: taking the line,
 // reading markers, lists, lines and pages, and every way a connection ends or fails.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Connecting a client window: the address dialog, attempts that fail at once, are refused or
 // stay pending, and a server window and a client window chatting in one process.
 

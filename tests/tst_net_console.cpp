@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless server's console as a teacher types into it: lines to the class, every
 // moderation command, every kind of wrong command, and the last line when it stops.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The students' example client (docs/examples/chat_client.py) against the real server program:
 // a line goes both ways, in Windows-1252, and the client ends cleanly.
 

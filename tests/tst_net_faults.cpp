@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A class attacking the server window, bounded in count and time: thousands of connects and
 // closes, a client that streams without pause, one huge message. Nothing is lost for the
 // well-behaved clients, and the server's descriptors and memory come back.

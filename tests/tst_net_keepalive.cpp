@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A client that vanishes without a word (switched off, cable pulled) leaves the server's list once
 // keepalive finds it gone, as a reset one does; the others stay. The test runs in a network
 // namespace of its own, where a routing rule drops everything to the vanished client's address.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Moderation in the server window, offscreen: the list's menu entries on real connections, the
 // muted marks, a muted student coming back, ports shown, and no menu in the client role.
 
@@ -6,6 +7,7 @@
 #include "support/NetFixture.h"
 
 #include "platform/ServerSocket.h"
+#include "platform/TailShowingItems.h"
 #include "res/ChatAni.h"
 
 #include <QApplication>
@@ -49,14 +51,15 @@ void ModerationWindowTest::mutedStudentComesBackMuted()
     inside(server).MeMuteClick(nullptr);
     QVERIFY(readUntil(*a, Muted).contains(Muted));
     QCOMPARE(listed(list), QStringList({"127.000.000.002 (muted)", "127.000.000.003"}));
-    // The mark fits the list, which is as narrow as an address: on a row of its own, no wider
-    // than the address above it.
-    const QStringList rows = list->item(0)->text().split('\n');
-    QCOMPARE(rows.size(), 2);
-    const QFontMetrics metrics(list->font());
-    QVERIFY(metrics.horizontalAdvance(rows[1]) < metrics.horizontalAdvance(rows[0]));
-    QCOMPARE(list->item(0)->data(Qt::AccessibleTextRole).toString(),
-             QStringLiteral("127.000.000.002 (muted)"));
+    // The list is as narrow as an address: the mark shows, the start of the address gives way.
+    list->resize(list->fontMetrics().horizontalAdvance(QStringLiteral("127.000.000.002")) + 8,
+                 list->height());
+    const auto *items = qobject_cast<TailShowingItems *>(list->itemDelegate());
+    QVERIFY(items);
+    const QString shown = items->shownText(list->model()->index(0, 0));
+    QVERIFY2(shown.endsWith(QStringLiteral(".002 (muted)")) && shown.size() < 23,
+             qPrintable(shown));
+    QCOMPARE(items->shownText(list->model()->index(1, 0)), QStringLiteral("127.000.000.003"));
 
     a->close();
     QTRY_COMPARE(list->count(), 1);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The server program as a teacher runs it headless: it listens by itself, writes the lesson to
 // standard output, meets its file limit calmly, and SIGINT or SIGTERM close it as its close
 // button does, settings saved and clients closed, exit code 0.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A server window on the chat port with raw clients bound to 127.0.0.2, 127.0.0.3, ...:
 // the markers, client lists, relay lines, page mode, leaving clients, resets and errors.
 

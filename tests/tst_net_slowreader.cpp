@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A client that never reads while others chat: the server keeps its memory bounded, drops the
 // slow client as a failed send, and the others go on chatting.
 

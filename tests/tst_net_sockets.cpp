@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The socket components on their own: events, their order, queued sending and failures.
 #include "platform/ChatError.h"
 #include "platform/ClientSocket.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The server keeps the lesson: a transcript from Listen to ShutDown, in the window and headless.
 
 #include "support/ChatWindowAccess.h"
@@ -7,6 +8,7 @@
 #include "support/StripTest.h"
 #include "support/TestFiles.h"
 
+#include "dialogs/LessonTranscriptsDialog.h"
 #include "platform/LessonTranscript.h"
 #include "platform/PanelStatusBar.h"
 #include "platform/ReadShare.h"
@@ -16,11 +18,14 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 #include <QUrl>
 #include <csignal>
 
@@ -75,7 +80,7 @@ private slots:
     void keptFromListenToShutDown();
     void keepTranscriptsZeroKeepsNone();
     void unwritableFolderIsSaidOnceAndTheChatGoesOn();
-    void menuEntryShowsTheFolder();
+    void menuEntryShowsTheKeptLessons();
     void headlessTranscriptHoldsTheConsoleLines();
     void floodFromOneStudentLeavesTheLessonWhole();
 };
@@ -164,7 +169,7 @@ void TranscriptWindowTest::unwritableFolderIsSaidOnceAndTheChatGoesOn()
     QVERIFY(!inside(w).FTranscript().recording());
 }
 
-void TranscriptWindowTest::menuEntryShowsTheFolder()
+void TranscriptWindowTest::menuEntryShowsTheKeptLessons()
 {
     DataHome data;
     StartedWindow started(ProgramKind::Switchable, QStringLiteral("Fendrake"));
@@ -175,17 +180,30 @@ void TranscriptWindowTest::menuEntryShowsTheFolder()
     QCOMPARE(inside(w).MeViTrans()->text(), QStringLiteral("Lesson &Transcripts..."));
     QVERIFY(inside(w).FTranscript().recording());
 
-    // Where the desktop cannot open it (the offscreen platform cannot), a box says where.
+    // A window of the program's own lists the lesson being kept, beside the main window: no
+    // box, no modal loop, and a second click brings back the same window.
     clickMenu(inside(w).MeViTrans());
-    QCOMPARE(started.boxes.texts(),
-             QStringList{QStringLiteral("The lesson transcripts are kept in the folder\n") +
-                         data.lessons()});
+    LessonTranscriptsDialog *window = inside(w).FTranscriptsWindow();
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QVERIFY(!window->isModal());
+    QCOMPARE(window->parentWidget(), &w);
+    QCOMPARE(window->LaFolderPath->text(), data.lessons());
+    const QString lesson = inside(w).FTranscript().filePath();
+    QCOMPARE(window->LiLessons->topLevelItemCount(), 1);
+    QCOMPARE(window->LiLessons->currentItem()->data(0, Qt::UserRole).toString(),
+             QFileInfo(lesson).fileName());
+    window->close();
+    clickMenu(inside(w).MeViTrans());
+    QCOMPARE(inside(w).FTranscriptsWindow(), window);
+    QVERIFY(window->isVisible());
+    // Open hands the file to the desktop, which finds the editor for it.
     {
         UrlCatcher desktop;
-        clickMenu(inside(w).MeViTrans());
-        QCOMPARE(desktop.opened, QList<QUrl>{QUrl::fromLocalFile(data.lessons())});
-        QCOMPARE(started.boxes.texts().size(), 1);
+        window->BuOpen->click();
+        QCOMPARE(desktop.opened, QList<QUrl>{QUrl::fromLocalFile(lesson)});
     }
+    QVERIFY(started.boxes.texts().isEmpty());
 
     // The client role ends the lesson's transcript, and its lines never reach it.
     clickMenu(inside(w).MeClient());

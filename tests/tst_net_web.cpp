@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Browser clients over the web port, against the server window offscreen: the page, a WebSocket
 // per client that is a client like a TCP one (list, relay, echo, page mode, moderation, the
 // limit per address), and whatever a hostile peer sends on the web port.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pictures: the animation strip's format, cells and motion, glyphs and icons.
 #include "res/ChatAni.h"
 

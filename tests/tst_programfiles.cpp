@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own files: the folder of a path, the installed data folder, writable folders.
 #include "platform/ProgramFiles.h"
 

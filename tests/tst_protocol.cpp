@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chat protocol without a window: the typed line, what a client makes of a read, and which
 // message the server sends to which connection.
 

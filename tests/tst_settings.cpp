@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file: the profile reader and writer, the integer rule, Chat.ini load and save.
 #include "support/TestFiles.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where Chat.ini lives: beside the program, or in the user's configuration folder with the room's
 // defaults beside the program read first.
 #include "platform/ChatError.h"

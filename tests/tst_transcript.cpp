@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lesson transcript's file: made with the first line, flushed per line, never overwritten,
 // pruned to the newest lessons, fed by the console log, stopped once when it cannot be written;
 // a student's flood shortens that student's lines and ends nothing.

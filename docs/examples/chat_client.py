@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A small chat client for the classroom chat (the server Tarquand or Fendrake).
 
 Start it with the address that the teacher's server shows in its box "my IP-Address":

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws the program's pictures: 16-colour BMP files in res/, and the program icons for the
 desktop as PNG files in res/icons/<size>x<size>/.
 

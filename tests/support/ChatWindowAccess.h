@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test support: the one way in which tests reach the main window's controls, handlers and state.
 #pragma once
 
@@ -90,6 +91,7 @@ public:
     CHAT_WINDOW_FIELD(StatusBar)
     CHAT_WINDOW_FIELD(Timer)
     CHAT_WINDOW_FIELD(FTranscript)
+    CHAT_WINDOW_FIELD(FTranscriptsWindow)
 
     // Handlers, commands and the read access to the state
     CHAT_WINDOW_METHOD(AppendReadLine)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test support: starting main windows in a folder of their own and recording their boxes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test support: a server's connection list of fake connections that record what they are sent.
 #pragma once
 

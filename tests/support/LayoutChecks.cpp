@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test support: where the main window's controls stand against its menu bar and client area.
 #include "support/LayoutChecks.h"
 #include "chatwindow/ParlaneU.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test support: windows and raw peers chatting over 127.0.0.1:1024.
 #include "support/NetFixture.h"
 #include "chatwindow/ParlaneU.h"
@@ -50,7 +51,7 @@ QStringList listed(const QListWidget *list)
 {
     QStringList items;
     for (int i = 0; i < list->count(); ++i)
-        items.append(list->item(i)->text().replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        items.append(list->item(i)->text());
     return items;
 }
 

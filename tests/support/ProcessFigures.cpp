@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test support: what this process holds now, read from /proc.
 #include "support/ProcessFigures.h"
 

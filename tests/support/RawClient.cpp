@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test support: plain TCP peers bound to 127.x addresses.
 #include "support/RawClient.h"
 

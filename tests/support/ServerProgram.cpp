@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test support: the real server program, started headless from a folder of its own.
 #include "support/ServerProgram.h"
 

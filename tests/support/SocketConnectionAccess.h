@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A socket connection over a descriptor of the test's own, without a listening socket.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test support: the frame of a test class whose windows draw from the animation strip.
 #pragma once
 
