@@ -648,10 +648,12 @@ def main():
         driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
         check_icon()
 
-        # Shift+Enter breaks the line without sending it.
+        # Shift+Enter breaks the line without sending it; the Enter after it sends only the line
+        # after the break.
         write.send_keys("not yet")
         write.send_keys(Keys.SHIFT, Keys.ENTER)
-        time.sleep(0.3)
+        write.send_keys("now", Keys.ENTER)
+        student.wait_for(b"C 127.000.000.001: now")
         assert b"not yet" not in student.received
 
         # A TCP client's line is shown as text: markup in it never becomes markup.
