@@ -83,7 +83,7 @@ for run in ${RUNS:-alone tcp web five slow0 slow40}; do
         hostile_pid=$!
         # 500 connects from one address take a while when each one is served and listed.
         for _ in $(seq 1800); do
-            grep -q '^connected' "$folder/hostile.log" && break
+            grep -qs '^connected' "$folder/hostile.log" && break
             kill -0 "$hostile_pid" 2>/dev/null || break
             sleep 0.1
         done
