@@ -22,6 +22,8 @@ void TFoChat::LoadSettings()
         FIniFileName, loadMaxClientsPerAddress(shared, DefaultMaxClientsPerAddress)));
     FWebPort = loadWebPort(FIniFileName, loadWebPort(shared, DefaultWebPort));
     WebServ->setMaxClientsPerAddress(ServSock->maxClientsPerAddress());
+    FShareRule = loadShareRule(FIniFileName, loadShareRule(shared, DefaultShareRule));
+    Shares->setRule(FPageActive ? ShareRule() : FShareRule);
 }
 
 void TFoChat::SaveSettings()

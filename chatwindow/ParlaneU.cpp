@@ -9,6 +9,7 @@
 #include "platform/Panel.h"
 #include "platform/PanelStatusBar.h"
 #include "platform/PostedMessage.h"
+#include "platform/ReadShare.h"
 #include "platform/ServerSocket.h"
 #include "platform/SpeedButton.h"
 #include "platform/WebServer.h"
@@ -264,6 +265,10 @@ void TFoChat::createSockets()
     ServSock->onClientError = [this](SocketConnection *socket, SocketErrorEvent event, int &code) {
         ServSockClientError(socket, event, code);
     };
+    // One share per sending host, over TCP and from browsers alike.
+    Shares = new ShareTable(this);
+    ServSock->setShareTable(Shares);
+    ServSock->onClientSlowed = [this](SocketConnection *socket) { ServSockClientSlowed(socket); };
     // Browser clients are clients like those over TCP: the same handlers, one limit per address.
     WebServ = new WebServer(this);
     WebServ->setPage(webPage());

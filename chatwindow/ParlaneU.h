@@ -3,6 +3,7 @@
 
 #include "platform/LessonTranscript.h"
 #include "platform/PostedMessage.h"
+#include "platform/ReadShare.h"
 #include "protocol/ClientReading.h"
 #include "settings/ProgramKind.h"
 #include "settings/RoleSettings.h"
@@ -31,6 +32,7 @@ class MuteList;
 class Panel;
 class PanelStatusBar;
 class ServerSocket;
+class ShareTable;
 class SocketConnection;
 class SocketPeer;
 class ServerPeers;
@@ -130,6 +132,7 @@ private:
     void ServSockClientError(SocketPeer *socket, SocketErrorEvent event, int &errorCode);
     // A connection beyond the limit per address, never listed: told why, then closed.
     void ServSockClientRefused(SocketPeer *socket);
+    void ServSockClientSlowed(SocketPeer *socket);
     // The web port opens and closes with listening; a port that cannot be had is said, and
     // the chat goes on without browsers.
     void OpenWebPort();
@@ -254,6 +257,7 @@ private:
 
     ServerSocket *ServSock = nullptr;
     WebServer *WebServ = nullptr;
+    ShareTable *Shares = nullptr;
     ClientSocket *ClieSock = nullptr;
     IntervalTimer *Timer = nullptr;
 
@@ -332,6 +336,9 @@ private:
     QTimer *FHeldMessageWait = nullptr;
     // When the console last noted a refused address (steady clock, ms), by address.
     QHash<QString, qint64> FRefusalsNoted;
+    QHash<QString, qint64> FSlowedNoted;
+    // The share of each sending host as Chat.ini sets it; page mode lifts it.
+    ShareRule FShareRule;
     // KeepTranscripts of Chat.ini, and the transcript of the lesson while listening.
     bool FKeepTranscripts = true;
     // WebPort of Chat.ini: the port of the browsers' page; 0 serves none.

@@ -59,6 +59,8 @@ void TFoChat::SetPageMode(bool on)
     FPageActive = on;
     if (FServerMode == ServerRole) {
         FPageActive = on && FPageWanted && connectionCount() == 1;
+        // Page mode mirrors every key the one client types: nothing is held back then.
+        Shares->setRule(FPageActive ? ShareRule() : FShareRule);
         ShowWritePanel(FPageActive || ticked(MeViWrit));
         ShowReadPanel(FPageActive || ticked(MeViRead));
         MePageDo->setText(FPageActive ? QStringLiteral("&Page-Off") : QStringLiteral("&Page-On"));

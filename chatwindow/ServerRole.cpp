@@ -237,12 +237,22 @@ void TFoChat::ServSockClientRefused(SocketPeer *socket)
 {
     socket->sendText(
         relayLine(ServerLineLetter, LocalEndpointText(*socket), TooManyConnectionsText));
-    if (refusalNoteDue(FRefusalsNoted, socket->remoteAddress(),
+    if (addressNoteDue(FRefusalsNoted, socket->remoteAddress(),
                        QDeadlineTimer::current().deadline()))
         consoleLog(QStringLiteral("Client %1 refused: %2 connections from its address already "
                                   "(MaxClientsPerAddress in Chat.ini; noted once a minute)")
                        .arg(RemoteEndpointText(*socket))
                        .arg(ServSock->maxClientsPerAddress()));
+}
+
+void TFoChat::ServSockClientSlowed(SocketPeer *socket)
+{
+    const QString address = socket->remoteAddress();
+    if (!addressNoteDue(FSlowedNoted, address, QDeadlineTimer::current().deadline()))
+        return;
+    const QString text = slowedSenderText(address);
+    SetStatusText(1, text);
+    consoleLog(text);
 }
 
 void TFoChat::ServSockAcceptError(int errorCode)

@@ -2,6 +2,7 @@
 #include "platform/ServerSocket.h"
 #include "platform/ChatError.h"
 #include "platform/HandlerGuard.h"
+#include "platform/ReadShare.h"
 
 #include <QPointer>
 #include <QScopeGuard>
@@ -193,6 +194,8 @@ bool ServerSocket::acceptOne()
         return true;
     }
     const auto connection = SocketConnection::create(this);
+    if (FShares)
+        connection->setShare(FShares->forHost(address));
     connection->adoptAccepted(descriptor, peer);
     FConnections.append(connection);
     QPointer<ServerSocket> alive(this);
@@ -278,6 +281,11 @@ void ServerSocket::raiseDisconnect(SocketConnection *connection)
 void ServerSocket::connectionFailed(SocketConnection *connection, SocketErrorEvent event, int code)
 {
     transferFailed(connection, event, code);
+}
+
+void ServerSocket::connectionSlowed(SocketConnection *connection)
+{
+    raiseSocketEvent(onClientSlowed, connection);
 }
 
 void ServerSocket::closeConnection(SocketConnection *connection)

@@ -7,6 +7,7 @@
 #include <memory>
 
 class QSocketNotifier;
+class ShareTable;
 struct sockaddr_in;
 
 // The listening socket component: accepts clients on all local IPv4 addresses and keeps their
@@ -30,6 +31,8 @@ public:
     // counts them too.
     std::function<int(quint32 address)> clientsElsewhere;
     bool active() const { return FListener >= 0; }
+    // Each connection is read within the share of its host address; none: read at once.
+    void setShareTable(ShareTable *shares) { FShares = shares; }
 
     // Starts listening; nothing when it already listens. Throws ESocketError naming the failing
     // call ("socket", "bind" or "listen").
@@ -61,6 +64,8 @@ public:
     // The process or the system has no descriptor left for a new client: raised once when
     // that begins; meanwhile waiting clients are refused (closed at once).
     std::function<void(int code)> onAcceptError;
+    // The connection's host sends faster than its share: its reads wait.
+    ConnectionEvent onClientSlowed;
 
 private:
     void acceptNotified();
@@ -79,8 +84,10 @@ private:
     // connection after the error event: it leaves the list and frees its descriptor at once.
     void transferFailed(SocketConnection *connection, SocketErrorEvent event, int code) override;
     void connectionFailed(SocketConnection *connection, SocketErrorEvent event, int code) override;
+    void connectionSlowed(SocketConnection *connection) override;
 
     quint16 FPort = 0;
+    ShareTable *FShares = nullptr;
     int FMaxClientsPerAddress = 0;
     int FListener = -1;
     int FReserve = -1;

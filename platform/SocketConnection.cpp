@@ -1,10 +1,13 @@
 // One non-blocking connection: its events, its ends, reading and queued sending.
 #include "platform/SocketConnection.h"
 #include "platform/HandlerGuard.h"
+#include "platform/ReadShare.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <limits>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -131,6 +134,8 @@ void SocketConnection::release()
     FQueue.clear();
     FQueueOffset = 0;
     FQueued = 0;
+    if (FShareTimer)
+        FShareTimer->stop();
     if (FDescriptor < 0)
         return;
     // The notifiers stay until the connection goes: one of them may be delivering right now.
@@ -150,10 +155,49 @@ void SocketConnection::shutDownInOrder()
     }
 }
 
+void SocketConnection::setShare(std::shared_ptr<ReadShare> share)
+{
+    FShare = std::move(share);
+}
+
 void SocketConnection::resumeReads()
 {
-    if (FDescriptor >= 0 && connected() && FReadWatched && !FDisconnecting)
+    if (FDescriptor < 0 || !connected() || !FReadWatched || FDisconnecting)
+        return;
+    if (const qint64 wait = FShare ? FShare->waitMs(ShareTable::nowMs()) : 0; wait > 0)
+        holdReads(wait);
+    else
         FReadNotifier->setEnabled(true);
+}
+
+void SocketConnection::holdReads(qint64 waitMs)
+{
+    FReadNotifier->setEnabled(false);
+    if (!FShareTimer) {
+        FShareTimer = new QTimer(this);
+        FShareTimer->setSingleShot(true);
+        FShareTimer->setTimerType(Qt::PreciseTimer);
+        connect(FShareTimer, &QTimer::timeout, this, [this] { resumeReads(); });
+    }
+    if (FShareTimer->isActive())
+        return;
+    FShareTimer->start(int(qMin<qint64>(waitMs, std::numeric_limits<int>::max())));
+    // Told from the event loop: the owner's read handler is still running.
+    if (bytesPending())
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                const auto self = shared_from_this();
+                if (FOwner && connected())
+                    runHandler([this] { FOwner->connectionSlowed(this); });
+            },
+            Qt::QueuedConnection);
+}
+
+bool SocketConnection::bytesPending() const
+{
+    char byte;
+    return ::recv(FDescriptor, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
 }
 
 void SocketConnection::readNotified()
@@ -162,7 +206,9 @@ void SocketConnection::readNotified()
     // The read notification is level-triggered: it stays quiet until the handler has read, so
     // a nested event loop in the handler cannot deliver it over and over.
     FReadNotifier->setEnabled(false);
-    runHandler([this] { dispatchRead(); });
+    // Another connection of the same host may have spent the share since this one was read.
+    if (!FShare || FShare->waitMs(ShareTable::nowMs()) == 0)
+        runHandler([this] { dispatchRead(); });
     resumeReads();
 }
 
@@ -237,9 +283,15 @@ QByteArray SocketConnection::receiveText()
     QByteArray text;
     qsizetype chunk = FirstReadChunk;
     int code = 0;
-    while (text.size() < MaxReadBytes) {
+    // A peer beyond its share is read in small pieces, so its lines reach the class evenly
+    // instead of a mebibyte at a time.
+    const qsizetype most =
+        FShare ? qsizetype(qBound<qint64>(FirstReadChunk, FShare->bytesAllowed(ShareTable::nowMs()),
+                                          MaxReadBytes))
+               : MaxReadBytes;
+    while (text.size() < most) {
         const qsizetype used = text.size();
-        const qsizetype wanted = qMin(chunk, MaxReadBytes - used);
+        const qsizetype wanted = qMin(chunk, most - used);
         text.resize(used + wanted);
         const ssize_t got = ::recv(FDescriptor, text.data() + used, wanted, 0);
         text.resize(used + qMax<ssize_t>(got, 0));
@@ -266,6 +318,8 @@ QByteArray SocketConnection::receiveText()
             FOwner->transferFailed(this, SocketErrorEvent::Receive, code);
         return QByteArray();
     }
+    if (FShare && !text.isEmpty())
+        FShare->charge(text.size(), ShareTable::nowMs());
     resumeReads();
     return text;
 }

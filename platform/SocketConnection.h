@@ -12,6 +12,8 @@
 #include <utility>
 
 class QSocketNotifier;
+class QTimer;
+class ReadShare;
 class SocketConnection;
 struct sockaddr_in;
 
@@ -42,6 +44,9 @@ public:
                                   int code) = 0;
     // A send (also of queued bytes) or a read failed; reported inside that call.
     virtual void transferFailed(SocketConnection *connection, SocketErrorEvent event, int code) = 0;
+    // The share holds back reads while bytes are pending: the peer sends faster than its share.
+    // Raised from the event loop, never inside a read.
+    virtual void connectionSlowed(SocketConnection *) {}
 
 protected:
     ~SocketConnectionOwner() = default;
@@ -82,6 +87,9 @@ public:
     void sendText(const QByteArray &bytes) override;
     // Bytes waiting for the socket to take them.
     qint64 bytesToWrite() const { return FQueued; }
+    // Every read is charged to this share; while it is spent the socket is not read, so the
+    // peer's own sends wait in the system's buffers and nothing is lost. None: read at once.
+    void setShare(std::shared_ptr<ReadShare> share);
 
 private:
     friend class ServerSocket;
@@ -127,6 +135,9 @@ private:
     void finishConnect();
     void flushQueue();
     void resumeReads();
+    // Stops reading until the share allows again.
+    void holdReads(qint64 waitMs);
+    bool bytesPending() const;
     void enqueue(const QByteArray &bytes, qsizetype offset);
     // One send call, tried again when a signal interrupts it; what ::send returns.
     ssize_t sendSome(const char *bytes, size_t size);
@@ -149,6 +160,8 @@ private:
     std::deque<QByteArray> FQueue;
     qsizetype FQueueOffset = 0; // bytes of the front entry already sent
     qint64 FQueued = 0;
+    std::shared_ptr<ReadShare> FShare;
+    QTimer *FShareTimer = nullptr;
 };
 
 // Runs an event handler from a copy, so that the handler may reassign its own event or destroy

@@ -1,5 +1,5 @@
-// The limit of connections per host address: what a refused client is told, when the console says
-// so.
+// The limits per host address: what a refused client is told, what the teacher learns of a host
+// beyond its share, and when the console says so.
 #include "protocol/AddressLimit.h"
 
 namespace {
@@ -7,14 +7,20 @@ namespace {
 constexpr qsizetype RememberedAddresses = 1024;
 } // namespace
 
-bool refusalNoteDue(QHash<QString, qint64> &lastNoted, const QString &address, qint64 nowMs)
+QString slowedSenderText(const QString &address)
+{
+    return QStringLiteral("C %1 sends faster than the class can read: their lines are slowed down.")
+        .arg(address);
+}
+
+bool addressNoteDue(QHash<QString, qint64> &lastNoted, const QString &address, qint64 nowMs)
 {
     if (const auto noted = lastNoted.constFind(address);
-        noted != lastNoted.cend() && nowMs - *noted < RefusalNoteIntervalMs)
+        noted != lastNoted.cend() && nowMs - *noted < AddressNoteIntervalMs)
         return false;
     if (lastNoted.size() >= RememberedAddresses)
         lastNoted.removeIf(
-            [nowMs](const auto &entry) { return nowMs - entry.value() >= RefusalNoteIntervalMs; });
+            [nowMs](const auto &entry) { return nowMs - entry.value() >= AddressNoteIntervalMs; });
     lastNoted.insert(address, nowMs);
     return true;
 }

@@ -4,6 +4,8 @@
 #include "platform/IntegerRule.h"
 #include "platform/ProfileFile.h"
 
+#include <limits>
+
 namespace {
 // Indexed by RoleIndex.
 const QString SectionNames[2] = {QStringLiteral("Client"), QStringLiteral("Server")};
@@ -19,6 +21,10 @@ const QString PageEnabledKey = QStringLiteral("PageEnabled");
 const QString MaxClientsPerAddressKey = QStringLiteral("MaxClientsPerAddress");
 const QString KeepTranscriptsKey = QStringLiteral("KeepTranscripts");
 const QString WebPortKey = QStringLiteral("WebPort");
+const QString MaxLinesPerSecondKey = QStringLiteral("MaxLinesPerSecond");
+const QString MaxLinesBurstKey = QStringLiteral("MaxLinesBurst");
+const QString MaxBytesPerSecondKey = QStringLiteral("MaxBytesPerSecond");
+const QString MaxBytesBurstKey = QStringLiteral("MaxBytesBurst");
 
 constexpr int MinColorDigits = 6;
 
@@ -97,6 +103,22 @@ int loadMaxClientsPerAddress(const QString &path, int current)
     const int limit =
         ProfileFile(path).readInteger(serverSection(), MaxClientsPerAddressKey, current);
     return limit >= 0 ? limit : current;
+}
+
+ShareRule loadShareRule(const QString &path, const ShareRule &current)
+{
+    if (path.isEmpty())
+        return current;
+    const ProfileFile ini(path);
+    const auto bound = [&](const QString &key, auto value) {
+        const int read = ini.readInteger(serverSection(), key,
+                                         int(qMin<qint64>(value, std::numeric_limits<int>::max())));
+        return read >= 0 ? decltype(value)(read) : value;
+    };
+    return ShareRule{bound(MaxLinesPerSecondKey, current.linesPerSecond),
+                     bound(MaxLinesBurstKey, current.burstLines),
+                     bound(MaxBytesPerSecondKey, current.bytesPerSecond),
+                     bound(MaxBytesBurstKey, current.burstBytes)};
 }
 
 bool loadKeepTranscripts(const QString &path, bool defaultValue)

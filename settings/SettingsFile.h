@@ -1,6 +1,7 @@
 // Chat.ini: its sections, keys and value forms.
 #pragma once
 
+#include "platform/ReadShare.h"
 #include "settings/RoleSettings.h"
 
 #include <QString>
@@ -41,3 +42,11 @@ bool loadKeepTranscripts(const QString &path, bool defaultValue = true);
 // the current one. An empty path reads nothing.
 constexpr quint16 DefaultWebPort = 8080;
 quint16 loadWebPort(const QString &path, quint16 current);
+
+// The share of the server each sending host gets (section "Server": MaxLinesPerSecond,
+// MaxLinesBurst, MaxBytesPerSecond, MaxBytesBurst; 0 for no bound). Read, never written. A host
+// beyond it is read later, never cut off: the defaults lie far above what a class writes by hand,
+// a long paste included, and hold one script that sends without pause to a small part of the
+// server. A value that does not parse or is below 0, or an absent key, keeps the current one.
+constexpr ShareRule DefaultShareRule{20, 100, 64 * 1024, 256 * 1024};
+ShareRule loadShareRule(const QString &path, const ShareRule &current);

@@ -246,16 +246,16 @@ void ConsoleTest::refusalsAreNotedOnceAMinute()
     QHash<QString, qint64> noted;
     const QString a = QStringLiteral("127.0.0.2");
     const QString b = QStringLiteral("127.0.0.3");
-    QVERIFY(refusalNoteDue(noted, a, 1000));
-    QVERIFY(!refusalNoteDue(noted, a, 1001));
-    QVERIFY(refusalNoteDue(noted, b, 1002));
-    QVERIFY(!refusalNoteDue(noted, a, 1000 + RefusalNoteIntervalMs - 1));
-    QVERIFY(refusalNoteDue(noted, a, 1000 + RefusalNoteIntervalMs));
-    QVERIFY(!refusalNoteDue(noted, a, 1000 + RefusalNoteIntervalMs + 1));
+    QVERIFY(addressNoteDue(noted, a, 1000));
+    QVERIFY(!addressNoteDue(noted, a, 1001));
+    QVERIFY(addressNoteDue(noted, b, 1002));
+    QVERIFY(!addressNoteDue(noted, a, 1000 + AddressNoteIntervalMs - 1));
+    QVERIFY(addressNoteDue(noted, a, 1000 + AddressNoteIntervalMs));
+    QVERIFY(!addressNoteDue(noted, a, 1000 + AddressNoteIntervalMs + 1));
     // A flood from many addresses keeps the memory small: those a minute old are forgotten.
     for (int i = 0; i < 5000; ++i)
-        refusalNoteDue(noted, QString::number(i), 10 * RefusalNoteIntervalMs + i * 100);
-    QVERIFY(noted.size() <= 1024 + RefusalNoteIntervalMs / 100);
+        addressNoteDue(noted, QString::number(i), 10 * AddressNoteIntervalMs + i * 100);
+    QVERIFY(noted.size() <= 1024 + AddressNoteIntervalMs / 100);
 }
 
 QTEST_GUILESS_MAIN(ConsoleTest)

@@ -13,7 +13,9 @@
 #include "platform/PanelStatusBar.h"
 #include "platform/ServerSocket.h"
 #include "platform/SpeedButton.h"
+#include "protocol/AddressLimit.h"
 #include "res/ChatAni.h"
+#include "settings/SettingsFile.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -62,6 +64,8 @@ private slots:
     void serverLinesCarryTheAddressEachClientReached();
     void everyByteIsRelayedUntouched();
     void pageModeWithOneClient();
+    void aStreamingStudentIsSlowedNotCutOff();
+    void pageModeIsNeverSlowed();
     void secondClientForcesPageModeOff();
     void leavingClientsAreDroppedFromTheList();
     void stoppingClosesEveryClient();
@@ -222,6 +226,54 @@ void ServerTest::pageModeWithOneClient()
     clickMenu(inside(window()).MePageDo());
     QVERIFY(!inside(window()).pageActive());
     QCOMPARE(readLike(*a, Off), Off);
+}
+
+void ServerTest::aStreamingStudentIsSlowedNotCutOff()
+{
+    auto streamer = connectRawClient("127.0.0.2");
+    auto reader = connectRawClient("127.0.0.3");
+    QVERIFY(streamer && reader);
+    readLike(*reader, Off + "#CommList127.000.000.002,127.000.000.003");
+    // Far beyond the burst of bytes in one go: the rest waits in the streamer's own buffers.
+    QByteArray sent;
+    for (int i = 0; sent.size() < 3 * DefaultShareRule.burstBytes; ++i)
+        sent += QByteArray::number(i) + ';';
+    QVERIFY(streamer->send(sent, 30000));
+    QByteArray received;
+    QDeadlineTimer deadline(60000);
+    while (relayedBytes(received, "C 127.000.000.002: ").size() < sent.size() &&
+           !deadline.hasExpired()) {
+        streamer->readAvailable();
+        received += reader->read(1, 100);
+    }
+    QVERIFY(relayedBytes(received, "C 127.000.000.002: ") == sent);
+    // The teacher is told; the class is not, and the streamer is still in the lesson.
+    QCOMPARE(inside(window()).StatusBar()->panelText(1),
+             QLatin1Char(' ') + slowedSenderText(QStringLiteral("127.0.0.2")));
+    QVERIFY(!received.contains("faster"));
+    QCOMPARE(inside(window()).LiBxClie()->count(), 2);
+}
+
+void ServerTest::pageModeIsNeverSlowed()
+{
+    clickMenu(inside(window()).MePageEn());
+    auto a = connectRawClient("127.0.0.2");
+    QVERIFY(a);
+    readLike(*a, Off + "#CommList127.000.000.002");
+    QTRY_VERIFY(inside(window()).MePageDo()->isEnabled());
+    clickMenu(inside(window()).MePageDo());
+    QCOMPARE(readLike(*a, On), On);
+    int slowed = 0;
+    inside(window()).ServSock()->onClientSlowed = [&](SocketConnection *) { ++slowed; };
+    // Every key of a student in page mode sends the whole page: far more than the burst of
+    // lines, each shown as it comes.
+    QByteArray page;
+    for (int key = 0; key < 2 * DefaultShareRule.burstLines; ++key) {
+        page += char('a' + key % 26);
+        QVERIFY(a->send(page));
+        QTRY_COMPARE(inside(window()).MoRead()->toPlainText(), QString::fromLatin1(page));
+    }
+    QCOMPARE(slowed, 0);
 }
 
 void ServerTest::secondClientForcesPageModeOff()

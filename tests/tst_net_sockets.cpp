@@ -2,6 +2,7 @@
 #include "platform/ChatError.h"
 #include "platform/ClientSocket.h"
 #include "platform/MessageBoxes.h"
+#include "platform/ReadShare.h"
 #include "platform/ServerSocket.h"
 #include "support/RawClient.h"
 #include "support/SocketConnectionAccess.h"
@@ -9,6 +10,7 @@
 #include <QtTest>
 #include <cerrno>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <vector>
 
 namespace {
@@ -130,6 +132,8 @@ private slots:
     void resetEndsTheConnectionAtOnce();
     void acceptedConnectionsAskSilentPeers();
     void connectionsBeyondTheLimitPerAddressAreRefused();
+    void aHostBeyondItsShareIsReadLaterWithNothingLost();
+    void connectionsOfOneHostShareOneShare();
     void closeDropsConnectionsWithoutEvents_data();
     void closeDropsConnectionsWithoutEvents();
     void bindOnTakenPortThrows();
@@ -275,6 +279,91 @@ void SocketsTest::acceptedConnectionsAskSilentPeers()
     QCOMPARE(option(IPPROTO_TCP, TCP_KEEPIDLE), 30);
     QCOMPARE(option(IPPROTO_TCP, TCP_KEEPINTVL), 10);
     QCOMPARE(option(IPPROTO_TCP, TCP_KEEPCNT), 3);
+}
+
+namespace {
+// Numbered tokens, so that a loss, a repeat or a swap shows.
+QByteArray numberedTokens(int &next, qsizetype bytes)
+{
+    QByteArray text;
+    while (text.size() < bytes)
+        text += QByteArray::number(next++) + ';';
+    return text;
+}
+
+// Bytes the system holds for the server on its end of the connection, not yet read.
+int unreadOnServer(const SocketConnection &connection)
+{
+    int pending = -1;
+    ::ioctl(SocketConnectionAccess::descriptor(connection), FIONREAD, &pending);
+    return pending;
+}
+} // namespace
+
+void SocketsTest::aHostBeyondItsShareIsReadLaterWithNothingLost()
+{
+    // Lines are no bound here; 64 KiB a second with 16 KiB at once.
+    constexpr ShareRule Rule{0, 0, 64 * 1024, 16 * 1024};
+    ShareTable shares;
+    shares.setRule(Rule);
+    LoggedServer server;
+    server.socket.setShareTable(&shares);
+    QList<int> unreadWhenSlowed;
+    server.socket.onClientSlowed = [&](SocketConnection *connection) {
+        unreadWhenSlowed << unreadOnServer(*connection);
+    };
+    RawClient client("127.0.0.2");
+    QVERIFY(client.connectTo(ChatPort));
+    QTRY_COMPARE(server.socket.connectionCount(), 1);
+    server.log.clear();
+
+    int next = 0;
+    const QByteArray sent = numberedTokens(next, 256 * 1024);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(client.send(sent, 30000));
+    QByteArray read;
+    qint64 mostAhead = 0;
+    QDeadlineTimer deadline(30000);
+    while (read.size() < sent.size() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        while (!server.reads.isEmpty())
+            read += server.reads.takeFirst();
+        // The share's own bound: its burst, what its rate gave since, and one small read.
+        const qint64 allowed = Rule.burstBytes + Rule.bytesPerSecond * clock.elapsed() / 1000;
+        mostAhead = qMax(mostAhead, read.size() - allowed);
+    }
+    // Every byte, in order, and the host is still connected: it was read later, not cut off.
+    QVERIFY(read == sent);
+    QVERIFY2(server.log.isEmpty(), qPrintable(server.log.join(", ")));
+    QCOMPARE(server.socket.connection(0)->connected(), true);
+    QVERIFY2(mostAhead <= 4096, qPrintable(QString::number(mostAhead)));
+    // Held back while its bytes waited in the system's buffer, not in the server.
+    QVERIFY(!unreadWhenSlowed.isEmpty());
+    QVERIFY(unreadWhenSlowed.first() > 0);
+}
+
+void SocketsTest::connectionsOfOneHostShareOneShare()
+{
+    // One line at a time, a line a second: a host cannot win a larger share by opening more
+    // connections, while another host is read at once.
+    ShareTable shares;
+    shares.setRule(ShareRule{1, 1, 0, 0});
+    LoggedServer server;
+    server.socket.setShareTable(&shares);
+    int slowed = 0;
+    server.socket.onClientSlowed = [&](SocketConnection *) { ++slowed; };
+    RawClient first("127.0.0.2"), second("127.0.0.2"), other("127.0.0.3");
+    QVERIFY(first.connectTo(ChatPort) && second.connectTo(ChatPort) && other.connectTo(ChatPort));
+    QTRY_COMPARE(server.socket.connectionCount(), 3);
+    QVERIFY(first.send("a"));
+    QTRY_COMPARE(server.reads, QList<QByteArray>({"a"}));
+    QVERIFY(second.send("b"));
+    QVERIFY(other.send("c"));
+    // The other host's line comes first; the second connection of the first host waits its turn.
+    QTRY_COMPARE(server.reads, QList<QByteArray>({"a", "c"}));
+    QTRY_COMPARE(slowed, 1);
+    QTRY_COMPARE(server.reads, QList<QByteArray>({"a", "c", "b"}));
 }
 
 void SocketsTest::connectionsBeyondTheLimitPerAddressAreRefused()

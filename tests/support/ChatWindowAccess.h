@@ -83,6 +83,8 @@ public:
     CHAT_WINDOW_FIELD(PaWritOu)
     CHAT_WINDOW_FIELD(ServSock)
     CHAT_WINDOW_FIELD(WebServ)
+    CHAT_WINDOW_FIELD(Shares)
+    CHAT_WINDOW_FIELD(FShareRule)
     CHAT_WINDOW_FIELD(SpBuConnect)
     CHAT_WINDOW_FIELD(SpBuListen)
     CHAT_WINDOW_FIELD(StatusBar)
