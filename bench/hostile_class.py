@@ -15,8 +15,8 @@ streamer sends numbered tokens ("0;1;2;...") as fast as the server takes them; o
 behind the relay lines' heads, however the server split them into lines.
 
 It prints "connected N" once all connections are made; the traffic starts --delay seconds later
-and lasts --seconds. Then the streamers send what they hold and stop, and the reader waits at
-most --drain seconds for the rest. The last line, "RESULT ...", holds the figures: each
+and lasts --seconds. Then the streamers send what they hold and stop, and the reader waits for
+the rest: at most --drain seconds, and no longer than 5 s without a byte. The last line, "RESULT ...", holds the figures: each
 streamer's sent and relayed rate (bytes of its tokens that reached the reader per second of the
 stream), whether every byte arrived in order, and what became of the slow connections.
 """
@@ -31,6 +31,8 @@ import time
 PORT = 1024
 REFUSAL = b"Too many connections from your address."
 SEND_CHUNK = 64 * 1024
+# The drain ends early once nothing more has arrived for this long.
+STALL_SECONDS = 5
 # A relay line's head, or one of the server's own words that end the text before them.
 HEAD = re.compile(rb"([CES]) (\d{3}\.\d{3}\.\d{3}\.\d{3})(?:/\d{5})?: |#CommList|#EchoOfOf|#EchoEcho")
 
@@ -346,8 +348,11 @@ def main():
     for address, follower in followers.items():
         relayed_at_end[address] = follower.received
     # Send what is held (a cut token, a frame begun, a pong), then wait for the reader.
+    # A share lets the rest in slowly: wait while it comes, up to --drain seconds.
     deadline = time.monotonic() + options.drain
-    while time.monotonic() < deadline:
+    arrived = -1
+    last_progress = time.monotonic()
+    while time.monotonic() < deadline and time.monotonic() - last_progress < STALL_SECONDS:
         for streamer in streamers:
             watch(streamer, streamer.holding())
         if all((s.dropped or not s.holding()) for s in streamers) and all(
@@ -355,6 +360,10 @@ def main():
                 not followers[wire_address(s.address)].intact for s in streamers):
             break
         serve(0.05, False)
+        total = sum(f.received for f in followers.values())
+        if total != arrived:
+            arrived = total
+            last_progress = time.monotonic()
 
     print(f"slow connections kept {len(slow)} of {options.slow}, refused with the line {refused}")
     parts = []

@@ -11,7 +11,9 @@
 # Tarquand and bench/chat_load (default: ../build-bench beside bench/).
 # Environment: RUN_SECONDS (20), RUNS (row names, default "alone tcp web five slow0 slow40"),
 # SERVER_KEYS (further key=value words for the section [Server] of every row's Chat.ini, e.g.
-# the fair share's keys), FRAME_BYTES (1024: the browser streamer's frame size).
+# MaxBytesPerSecond=65536), FRAME_BYTES (1024: the browser streamer's frame size), STREAM_DRAIN
+# (90: seconds the reader waits at most for the streamers' last bytes once they stop; a share
+# lets the bytes held in the kernel's buffers in slowly).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -78,7 +80,8 @@ for run in ${RUNS:-alone tcp web five slow0 slow40}; do
     if ((${#hostile[@]})); then
         # The class joins while the hostile ones wait; they start a few seconds later and last
         # the class's whole run.
-        python3 "$here/hostile_class.py" --delay 5 --seconds $((seconds + 10)) --drain 10 \
+        python3 "$here/hostile_class.py" --delay 5 --seconds $((seconds + 10)) \
+            --drain "${STREAM_DRAIN:-90}" \
             --frame-bytes "${FRAME_BYTES:-1024}" "${hostile[@]}" >"$folder/hostile.log" 2>&1 &
         hostile_pid=$!
         # 500 connects from one address take a while when each one is served and listed.
@@ -93,7 +96,7 @@ for run in ${RUNS:-alone tcp web five slow0 slow40}; do
     ticks_before=$(cpu_ticks)
     # A class that cannot even join in time is a figure too.
     timeout $((seconds + 120)) "$build/bench/chat_load" --clients 30 --rate 5 \
-        --seconds "$seconds" >"$folder/load.log" 2>&1 || true
+        --seconds "$seconds" --timeline >"$folder/load.log" 2>&1 || true
     ticks_after=$(cpu_ticks)
     [[ -z $hostile_pid ]] || wait "$hostile_pid" || true
     hostile_pid=
