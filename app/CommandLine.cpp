@@ -1,6 +1,8 @@
 // The command line of the three programs: --help, --version, and Qt's own options passed on.
 #include "app/CommandLine.h"
 #include "platform/AppTitle.h"
+#include "protocol/WireProtocol.h"
+#include "settings/SettingsFile.h"
 
 #include <QCommandLineParser>
 
@@ -55,9 +57,9 @@ QString description(ProgramKind kind)
     case ProgramKind::Switchable:
         break;
     }
-    return QStringLiteral("Chat for a local network, for computer-science lessons: client or\n"
-                          "server, switched in the Mode menu. Needs a display; Tarquand runs\n"
-                          "without one.");
+    return QStringLiteral("Chat for a local network, for computer-science lessons.\n"
+                          "Client or server, switched in the Mode menu.\n"
+                          "Needs a display; Tarquand runs without one.");
 }
 
 // The program's name and the arguments are echoed to a terminal: a control character in them
@@ -122,6 +124,39 @@ QString usage(const QCommandLineParser &parser, const QString &program)
     return text + QStringLiteral("\nQt's own options, such as -platform offscreen or -style "
                                  "fusion, are passed on to Qt.\n");
 }
+
+// The ports and files a teacher or an admin looks for, after the usage. The man pages are made
+// from this text: a heading line ends in a colon, an entry is indented by two blanks, its
+// further lines by eight.
+QString portsAndFiles(ProgramKind kind)
+{
+    // The client has no page for browsers and keeps no transcripts.
+    const bool serves = kind != ProgramKind::ClientOnly;
+    QString text =
+        QStringLiteral(
+            "\nPorts:\n"
+            "  %1  The chat's TCP port: the server listens on it, clients connect to it.\n")
+            .arg(ChatPort);
+    if (serves)
+        text += QStringLiteral("  %1  The page for browsers while the server listens:\n"
+                               "        http://<address>:%1/. Another port: WebPort=<port> in\n"
+                               "        section [Server] of Chat.ini; no page: WebPort=0.\n")
+                    .arg(DefaultWebPort);
+    text += QStringLiteral(
+        "\nFiles:\n"
+        "  Chat.ini\n"
+        "        The settings, read at start and written at exit: beside the program\n"
+        "        when its folder can be written, else ~/.config/" CHAT_PACKAGE_NAME "/Chat.ini\n"
+        "        ($XDG_CONFIG_HOME/" CHAT_PACKAGE_NAME "/Chat.ini), read after a Chat.ini beside\n"
+        "        the program, which gives the room's defaults.\n");
+    if (serves)
+        text += QStringLiteral(
+            "  ~/.local/share/" CHAT_PACKAGE_NAME "/lessons/\n"
+            "        The lesson transcripts, one file for each lesson from Listen to\n"
+            "        ShutDown ($XDG_DATA_HOME/" CHAT_PACKAGE_NAME "/lessons/). KeepTranscripts=0\n"
+            "        in section [Server] of Chat.ini keeps none.\n");
+    return text;
+}
 } // namespace
 
 CommandLineAnswer answerCommandLine(const QStringList &arguments, ProgramKind kind)
@@ -158,7 +193,7 @@ CommandLineAnswer answerCommandLine(const QStringList &arguments, ProgramKind ki
         return {false, UsageErrorExitCode, QString(),
                 QStringLiteral("%1: %2\n").arg(program, printable(error)) + usage(parser, program)};
     if (parser.isSet(help))
-        return {false, 0, usage(parser, program), QString()};
+        return {false, 0, usage(parser, program) + portsAndFiles(kind), QString()};
     if (parser.isSet(version))
         return {false, 0,
                 QStringLiteral("%1 %2\n").arg(applicationTitleFromPath(program),

@@ -20,20 +20,17 @@ namespace {
 // What a teacher needs to start the lesson: where the clients connect, and how to stop.
 QString consoleGreeting(const TFoChat &window)
 {
+    // The browsers' pages are told by the web port once it listens, in the lesson's transcript
+    // too.
     const QStringList addresses = window.localAddressTexts();
-    const QStringList pages = window.webPageAddressTexts();
     return QStringLiteral("%1: chat server on port %2.\n"
                           "Clients connect to one of these addresses: %3\n"
-                          "%4"
-                          "%5\n"
+                          "%4\n"
                           "Ctrl+C stops the server.")
         .arg(applicationTitle())
         .arg(ChatPort)
         .arg(addresses.isEmpty() ? QStringLiteral("(none found)")
                                  : addresses.join(QStringLiteral(", ")),
-             pages.isEmpty() ? QString()
-                             : QStringLiteral("Browsers open one of these pages: %1\n")
-                                   .arg(pages.join(QStringLiteral(", "))),
              consoleCommandSummary());
 }
 

@@ -1,4 +1,5 @@
-// TFoChat, keyboard and screen readers: what names each control, F6, the focus when an area shows.
+// TFoChat, keyboard and screen readers: what names each control, F6 and F7, the focus when an area
+// shows.
 #include "chatwindow/ParlaneU.h"
 #include "platform/HandlerGuard.h"
 #include "platform/Panel.h"
@@ -25,6 +26,20 @@ void TFoChat::nameControlsByCaptions()
     auto *areaKey = new QShortcut(QKeySequence(Qt::Key_F6), this);
     areaKey->setContext(Qt::WindowShortcut);
     connect(areaKey, &QShortcut::activated, this, guarded([this] { switchAreaFocus(); }));
+    // F7 reaches the client list, which is no tab stop either: a teacher without a mouse picks
+    // a student there and opens the student's menu with the Menu key or Shift+F10.
+    auto *listKey = new QShortcut(QKeySequence(Qt::Key_F7), this);
+    listKey->setContext(Qt::WindowShortcut);
+    connect(listKey, &QShortcut::activated, this, guarded([this] { focusClientList(); }));
+}
+
+void TFoChat::focusClientList()
+{
+    if (!LiBxClie->isVisibleTo(this))
+        return;
+    LiBxClie->setFocus(Qt::ShortcutFocusReason);
+    if (!LiBxClie->currentItem() && LiBxClie->count() > 0)
+        LiBxClie->setCurrentRow(0);
 }
 
 void TFoChat::switchAreaFocus()

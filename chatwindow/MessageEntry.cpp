@@ -67,17 +67,21 @@ void TFoChat::ShowPage(const QByteArray &page)
     MoRead->ensureCursorVisible();
 }
 
-void TFoChat::AppendReadLine(const QByteArray &line)
+void TFoChat::AppendReadLine(const QByteArray &line, const QString &sender)
 {
     const QString shown = fromAnsiLines(line);
     MoRead->appendPlainText(shown);
     KeepReadAreaBounded();
     // The lesson's transcript keeps every line, also those the read area lets go; a student's
     // bytes reach it neither as a terminal's controls nor as a line of someone else.
-    if (consoleLogInUse()) {
-        for (const QString &consoleLine : consoleLines(line))
-            consoleLog(consoleLine);
+    if (!consoleLogInUse())
+        return;
+    if (!sender.isEmpty()) {
+        consoleLogFrom(sender, consoleLines(line));
+        return;
     }
+    for (const QString &consoleLine : consoleLines(line))
+        consoleLog(consoleLine);
 }
 
 void TFoChat::KeepReadAreaBounded()

@@ -155,12 +155,16 @@ void TFoChat::ShowClientMutes()
 {
     for (int row = 0; row < LiBxClie->count(); ++row) {
         QListWidgetItem *item = LiBxClie->item(row);
-        QString entry = item->text();
-        if (entry.endsWith(MutedMark))
-            entry.chop(MutedMark.size());
+        const QString entry = item->text().section(QLatin1Char('\n'), 0, 0);
         const QString shown = shownClientEntry(entry, *FMutes);
-        if (shown != item->text())
-            item->setText(shown);
+        // The list is as narrow as an address: the mark takes a row of its own below it, and a
+        // screen reader reads the entry as one line.
+        const QString rows =
+            shown == entry ? entry : entry + QLatin1Char('\n') + MutedMark.trimmed();
+        if (rows != item->text()) {
+            item->setText(rows);
+            item->setData(Qt::AccessibleTextRole, shown);
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/HandlerGuard.h"
 #include "platform/IntervalTimer.h"
 #include "platform/MenuItem.h"
+#include "platform/NewestLineFollower.h"
 #include "platform/Panel.h"
 #include "platform/PanelStatusBar.h"
 #include "platform/PostedMessage.h"
@@ -193,6 +194,7 @@ void TFoChat::createControls()
     MoRead->setMaximumBlockCount(MaxReadAreaLines);
     MoRead->setFocusPolicy(Qt::ClickFocus);
     MoRead->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    new NewestLineFollower(MoRead);
     setWidgetColor(MoRead, buttonFace);
     PaReadIn->addAligned(LaRead, Align::Top);
     PaReadIn->addAligned(MoRead, Align::Client);
@@ -279,6 +281,8 @@ void TFoChat::createSockets()
     };
     WebServ->onClientDisconnect = [this](SocketPeer *socket) { ServSockClientDisconnect(socket); };
     WebServ->onClientRefused = [this](SocketPeer *socket) { ServSockClientRefused(socket); };
+    WebServ->setShareTable(Shares);
+    WebServ->onClientSlowed = [this](SocketPeer *socket) { ServSockClientSlowed(socket); };
     WebServ->onClientError = [this](SocketPeer *socket, SocketErrorEvent event, int &code) {
         ServSockClientError(socket, event, code);
     };

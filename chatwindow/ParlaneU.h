@@ -298,12 +298,15 @@ private:
     // Keyboard and screen readers: names after captions, F6 between the areas.
     void nameControlsByCaptions();
     void switchAreaFocus();
+    void focusClientList();
     void focusShownWriteArea(bool wasHidden);
     void clientAreaResized();
     void FormCreate(QObject *sender);
     // Shared steps of message handling.
     void ShowPage(const QByteArray &page);
-    void AppendReadLine(const QByteArray &line);
+    // The sender is the host of the student whose message the line relays; empty for the
+    // server's own lines, which the lesson's transcript always keeps whole.
+    void AppendReadLine(const QByteArray &line, const QString &sender = QString());
     void KeepReadAreaBounded();
     void ReplaceClientList(const QList<QByteArray> &entries);
     void PostClientListRefresh();
@@ -337,6 +340,8 @@ private:
     // When the console last noted a refused address (steady clock, ms), by address.
     QHash<QString, qint64> FRefusalsNoted;
     QHash<QString, qint64> FSlowedNoted;
+    // Why a client is about to leave, for its leave line on the console.
+    QHash<const SocketPeer *, QString> FLeavingReasons;
     // The share of each sending host as Chat.ini sets it; page mode lifts it.
     ShareRule FShareRule;
     // KeepTranscripts of Chat.ini, and the transcript of the lesson while listening.

@@ -7,6 +7,7 @@
 #include "platform/PanelStatusBar.h"
 #include "platform/ServerSocket.h"
 #include "platform/SpeedButton.h"
+#include "platform/WebServer.h"
 #include "platform/WindowFrame.h"
 #include "protocol/ConnectionList.h"
 #include "protocol/WireProtocol.h"
@@ -61,6 +62,9 @@ void TFoChat::SetPageMode(bool on)
         FPageActive = on && FPageWanted && connectionCount() == 1;
         // Page mode mirrors every key the one client types: nothing is held back then.
         Shares->setRule(FPageActive ? ShareRule() : FShareRule);
+        // In page mode every message is the whole page: one read's are not joined.
+        if (WebServ)
+            WebServ->setFramesJoined(!FPageActive);
         ShowWritePanel(FPageActive || ticked(MeViWrit));
         ShowReadPanel(FPageActive || ticked(MeViRead));
         MePageDo->setText(FPageActive ? QStringLiteral("&Page-Off") : QStringLiteral("&Page-On"));

@@ -106,7 +106,7 @@ void TFoChat::OpenWebPort()
         return;
     }
     ShowWebPageTip();
-    consoleLog(QStringLiteral("Browsers join at %1").arg(webPageAddressTexts().value(0)));
+    consoleLog(QStringLiteral("Browsers join at %1").arg(webPageAddressTexts().join(", ")));
 }
 
 void TFoChat::ShowWebPageTip()
@@ -181,12 +181,13 @@ void TFoChat::ClientMessageRead(SocketPeer &socket, const QByteArray &message)
         ShowPage(message);
         return;
     }
-    if (FMutes->muted(clientHost(socket))) {
-        AppendReadLine(mutedLineOf(socket, message, showPorts()));
+    const QString host = clientHost(socket);
+    if (FMutes->muted(host)) {
+        AppendReadLine(mutedLineOf(socket, message, showPorts()), host);
         return;
     }
     const Relay relay = relayOf(socket, message, showPorts());
-    AppendReadLine(relay.relayed);
+    AppendReadLine(relay.relayed, host);
     sendRelay(clientPeers(), relay);
 }
 
@@ -200,30 +201,30 @@ void TFoChat::ServSockClientDisconnect(SocketPeer *socket)
         status += errorsSinceText(FErrorsSinceBox);
     SetStatusText(1, status);
     PostClientListRefresh();
-    // The leaving connection still counts as connected while its event runs.
-    consoleLog(QStringLiteral("Client %1 left (%2 connected)")
+    // The leaving connection still counts as connected while its event runs; a failure that
+    // ends it is said in the same console line.
+    const QString reason = FLeavingReasons.take(socket);
+    consoleLog(QStringLiteral("Client %1 left (%2 connected)%3")
                    .arg(RemoteEndpointText(*socket))
-                   .arg(connectedCount(clientPeers()) - 1));
+                   .arg(connectedCount(clientPeers()) - 1)
+                   .arg(reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));
 }
 
-void TFoChat::ServSockClientError(SocketPeer *socket, SocketErrorEvent event, int &errorCode)
+void TFoChat::ServSockClientError(SocketPeer *socket, SocketErrorEvent, int &errorCode)
 {
     QString status =
         QStringLiteral("Server-Error connecting to Client: ") + socket->remoteAddress();
-    // The console names the client as its join and leave lines do.
-    QString consoleLine = (event == SocketErrorEvent::Connect
-                               ? QStringLiteral("Server-Error connecting to Client %1: %2")
-                               : QStringLiteral("Server-Error on the connection to Client %1: %2"))
-                              .arg(RemoteEndpointText(*socket), systemErrorText(errorCode));
+    // The client leaves right after its error: the console says both in its leave line.
+    QString reason = QStringLiteral("Server-Error, ") + systemErrorText(errorCode);
     // One box at a time: each runs its own loop inside the handler that opened it, so boxes
     // piled up by a class that connects and leaves in a loop would exhaust the stack. While
     // one is open, further errors are counted on the status bar instead.
     if (FErrorBoxOpen) {
         status += errorsSinceText(++FErrorsSinceBox);
-        consoleLine += errorsSinceText(FErrorsSinceBox);
+        reason += errorsSinceText(FErrorsSinceBox);
     }
     SetStatusText(1, status);
-    consoleLog(consoleLine);
+    FLeavingReasons.insert(socket, reason);
     const QString text = systemErrorText(errorCode);
     if (!FErrorBoxOpen) {
         const QScopedValueRollback boxOpen(FErrorBoxOpen, true);

@@ -18,9 +18,9 @@ ConsoleOutput *output = nullptr;
 QtMessageHandler qtDefaultHandler = nullptr;
 
 // The second keeper of the lesson's lines, when there is one.
-std::function<void(const QString &)> &lessonSink()
+LessonLineSink &lessonSink()
 {
-    static std::function<void(const QString &)> sink;
+    static LessonLineSink sink;
     return sink;
 }
 
@@ -98,21 +98,34 @@ bool consoleLogInUse()
     return consoleLogEnabled() || lessonSink();
 }
 
-void consoleLog(const QString &text)
+namespace {
+void logLines(const QStringList &lines, const QString &sender)
 {
-    if (!consoleLogInUse())
-        return;
-    const QStringList lines = visibleLinesOf(text);
     if (consoleLogEnabled()) {
         for (const QString &line : lines)
             output->writeLine(line);
     }
     // A copy: the sink may end itself, and what it says then comes after this text.
-    if (const auto sink = lessonSink()) {
-        const QString stamp = timeStamp();
-        for (const QString &line : lines)
-            sink(stamp + QLatin1Char(' ') + line);
-    }
+    if (const auto sink = lessonSink())
+        sink(timeStamp(), lines, sender);
+}
+} // namespace
+
+void consoleLog(const QString &text)
+{
+    if (consoleLogInUse())
+        logLines(visibleLinesOf(text), QString());
+}
+
+void consoleLogFrom(const QString &sender, const QStringList &lines)
+{
+    if (!consoleLogInUse())
+        return;
+    QStringList shown;
+    shown.reserve(lines.size());
+    for (const QString &line : lines)
+        shown.append(visibleLinesOf(line));
+    logLines(shown, sender);
 }
 
 QStringList stampedConsoleLines(const QString &text)
@@ -124,7 +137,7 @@ QStringList stampedConsoleLines(const QString &text)
     return lines;
 }
 
-void setLessonLineSink(std::function<void(const QString &line)> sink)
+void setLessonLineSink(LessonLineSink sink)
 {
     lessonSink() = std::move(sink);
 }

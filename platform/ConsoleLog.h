@@ -14,6 +14,10 @@ bool consoleLogEnabled();
 // Writes "HH:MM:SS text" when the log is on; the text's own line breaks each begin a line, so
 // text from outside goes through the protocol's consoleLines or visibleText first.
 void consoleLog(const QString &text);
+// One message of a student (the sender, a host address), in the lines the console shows for it
+// (the protocol's consoleLines): the console writes them all, a keeper of the lesson gets them
+// as one message of that sender and may keep them shortened.
+void consoleLogFrom(const QString &sender, const QStringList &lines);
 // Somebody takes the log's lines: the console is on, or a lesson transcript is kept. Where
 // nobody does, a caller can spare itself preparing them.
 bool consoleLogInUse();
@@ -25,9 +29,12 @@ void endConsoleLog();
 QStringList stampedConsoleLines(const QString &text);
 
 // A second keeper of the lesson, such as the server's transcript: it gets every line that
-// consoleLog makes, whether the console is on or not, after the console has written it. An
-// empty function ends it.
-void setLessonLineSink(std::function<void(const QString &line)> sink);
+// consoleLog makes, whether the console is on or not, after the console has written it: the
+// lines of one text or message together, with their time stamp ("HH:MM:SS") and their sender
+// (empty for the server's own lines). An empty function ends it.
+using LessonLineSink =
+    std::function<void(const QString &stamp, const QStringList &lines, const QString &sender)>;
+void setLessonLineSink(LessonLineSink sink);
 
 // Routes Qt's own messages: the known harmless ones of a program without a display are
 // dropped, every other warning still goes to standard error.

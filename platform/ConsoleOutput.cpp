@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,6 +40,18 @@ bool wouldBlock(int code)
 {
     return code == EAGAIN || code == EWOULDBLOCK;
 }
+
+// The terminal's width in columns; 0 when the descriptor is no terminal.
+int terminalWidth(int descriptor)
+{
+    winsize size{};
+    return ::isatty(descriptor) && ::ioctl(descriptor, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+}
+
+// A time stamp and its blank: what every console line begins with, and continuation rows never.
+constexpr int StampWidth = 9;
+// A terminal narrower than this is written without our own rows.
+constexpr int NarrowestWrapped = 2 * StampWidth;
 } // namespace
 
 ConsoleOutput::ConsoleOutput(int descriptor, QObject *parent)
@@ -77,9 +90,25 @@ bool ConsoleOutput::fits(qsizetype bytes) const
     return queuedBytes() == 0 || queuedBytes() + bytes <= MaxQueuedBytes;
 }
 
-QByteArray ConsoleOutput::stamped(const QString &text)
+QStringList ConsoleOutput::terminalRows(const QString &line, int width)
 {
-    return (QTime::currentTime().toString(QStringLiteral("HH:mm:ss ")) + text + QLatin1Char('\n'))
+    if (width < NarrowestWrapped || line.size() <= width)
+        return {line};
+    // Rows after the first are indented, so that however a student pads a line, no row of it
+    // starts where a time stamp would: the terminal never wraps a row of ours by itself.
+    QStringList rows{line.left(width)};
+    const QString indent(StampWidth, QLatin1Char(' '));
+    const qsizetype step = width - StampWidth;
+    for (qsizetype at = width; at < line.size(); at += step)
+        rows.append(indent + line.mid(at, step));
+    return rows;
+}
+
+QByteArray ConsoleOutput::stamped(const QString &text) const
+{
+    const QString line = QTime::currentTime().toString(QStringLiteral("HH:mm:ss ")) + text;
+    return (terminalRows(line, terminalWidth(FDescriptor)).join(QLatin1Char('\n')) +
+            QLatin1Char('\n'))
         .toLocal8Bit();
 }
 

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QSocketNotifier;
 
@@ -28,7 +29,8 @@ public:
     explicit ConsoleOutput(int descriptor, QObject *parent = nullptr);
     ~ConsoleOutput() override;
 
-    // Queues "HH:MM:SS text" and a line break and writes what the reader takes now. The text
+    // Queues "HH:MM:SS text" and a line break and writes what the reader takes now; on a
+    // terminal, a line wider than it goes out in rows of its width (terminalRows). The text
     // must hold no line break.
     void writeLine(const QString &text);
     // Writes what waits as far as the reader takes it within the time; for the program's end.
@@ -42,10 +44,13 @@ public:
 
     // What the reader is told when it reads again.
     static QString droppedLinesText(qint64 count);
+    // A line as rows of a terminal this wide: the first as wide as the terminal, the others
+    // indented by a time stamp's width. One row when it fits or the terminal is very narrow.
+    static QStringList terminalRows(const QString &line, int width);
 
 private:
     int target() const { return FOwnDescriptor >= 0 ? FOwnDescriptor : FDescriptor; }
-    static QByteArray stamped(const QString &text);
+    QByteArray stamped(const QString &text) const;
     bool fits(qsizetype bytes) const;
     // Queues the word about the dropped lines when it fits with so many bytes behind it.
     bool queueDroppedCount(qsizetype following);

@@ -27,6 +27,13 @@ const QRegularExpression &transcriptName()
     return name;
 }
 
+QString sizeText(qint64 bytes)
+{
+    constexpr qint64 MiB = 1024 * 1024;
+    return bytes >= MiB && bytes % MiB == 0 ? QStringLiteral("%1 MiB").arg(bytes / MiB)
+                                            : QStringLiteral("%1 bytes").arg(bytes);
+}
+
 bool writeAll(int descriptor, const QByteArray &bytes)
 {
     qsizetype done = 0;
@@ -43,6 +50,10 @@ bool writeAll(int descriptor, const QByteArray &bytes)
 }
 } // namespace
 
+LessonTranscript::LessonTranscript(const Bounds &bounds)
+    : FBounds(bounds), FBudget(bounds.fullBytesPerSender)
+{}
+
 LessonTranscript::~LessonTranscript()
 {
     stop();
@@ -55,34 +66,70 @@ void LessonTranscript::record(const QString &folder, const QDateTime &began)
     FBegan = began;
     FFilePath.clear();
     FWritten = 0;
+    FBudget.clear();
     FState = State::Waiting;
     fed = this;
-    setLessonLineSink([](const QString &line) {
+    setLessonLineSink([](const QString &stamp, const QStringList &lines, const QString &sender) {
         if (fed)
-            fed->writeLine(line);
+            fed->writeLines(stamp, lines, sender);
     });
 }
 
 void LessonTranscript::writeLine(const QString &line)
 {
+    writeBytes((line + QLatin1Char('\n')).toUtf8());
+}
+
+void LessonTranscript::writeLines(const QString &stamp, const QStringList &lines,
+                                  const QString &sender)
+{
+    if (!recording())
+        return;
+    const QString head = stamp + QLatin1Char(' ');
+    // A spent sender's flood is not even turned into bytes.
+    if (sender.isEmpty() || !FBudget.spent(sender)) {
+        QByteArray bytes;
+        for (const QString &line : lines)
+            bytes += (head + line + QLatin1Char('\n')).toUtf8();
+        if (sender.isEmpty()) {
+            writeBytes(bytes);
+            return;
+        }
+        switch (FBudget.charge(sender, bytes.size())) {
+        case SenderBudget::Keep::Full:
+            writeBytes(bytes);
+            return;
+        case SenderBudget::Keep::FirstShort:
+            writeLine(head + QStringLiteral("Lines from %1 are kept short from here on: they "
+                                            "passed %2 in this lesson.")
+                                 .arg(sender, sizeText(FBounds.fullBytesPerSender)));
+            break;
+        case SenderBudget::Keep::Short:
+            break;
+        }
+    }
+    writeLine(head + shortenedLines(lines, FBounds.shortCharacters));
+}
+
+bool LessonTranscript::writeBytes(const QByteArray &bytes)
+{
     if (FState == State::Waiting && !makeFile())
-        return;
+        return false;
     if (FState != State::Open)
-        return;
-    const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
-    if (FWritten + bytes.size() > MaxTranscriptBytes) {
-        fail(QStringLiteral("Lesson transcript stopped at %1 MiB: %2")
-                 .arg(MaxTranscriptBytes / (1024 * 1024))
-                 .arg(FFilePath));
-        return;
+        return false;
+    if (FWritten + bytes.size() > FBounds.maxBytes) {
+        fail(QStringLiteral("Lesson transcript stopped at %1: %2")
+                 .arg(sizeText(FBounds.maxBytes), FFilePath));
+        return false;
     }
     if (!writeAll(FDescriptor, bytes)) {
         const int error = errno;
         fail(QStringLiteral("Lesson transcript stopped: cannot write %1 (%2)")
                  .arg(FFilePath, systemErrorText(error)));
-        return;
+        return false;
     }
     FWritten += bytes.size();
+    return true;
 }
 
 void LessonTranscript::stop()

@@ -2,6 +2,7 @@
 #include "platform/ServerSocket.h"
 #include "platform/ChatError.h"
 #include "platform/HandlerGuard.h"
+#include "platform/KeepAlive.h"
 #include "platform/ReadShare.h"
 
 #include <QPointer>
@@ -55,24 +56,6 @@ int descriptorCeiling()
 int openReserve()
 {
     return ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-}
-
-// A client whose machine was switched off or whose cable was pulled says nothing more: after
-// this long without a byte the system asks it, and after so many unanswered questions the
-// connection fails like a reset.
-constexpr int KeepAliveIdleSeconds = 30;
-constexpr int KeepAliveIntervalSeconds = 10;
-constexpr int KeepAliveProbes = 3;
-
-void askWhenSilent(int descriptor)
-{
-    const int on = 1;
-    ::setsockopt(descriptor, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
-    ::setsockopt(descriptor, IPPROTO_TCP, TCP_KEEPIDLE, &KeepAliveIdleSeconds,
-                 sizeof KeepAliveIdleSeconds);
-    ::setsockopt(descriptor, IPPROTO_TCP, TCP_KEEPINTVL, &KeepAliveIntervalSeconds,
-                 sizeof KeepAliveIntervalSeconds);
-    ::setsockopt(descriptor, IPPROTO_TCP, TCP_KEEPCNT, &KeepAliveProbes, sizeof KeepAliveProbes);
 }
 
 // Takes what a refused peer has sent already, so that closing is an orderly end and the line

@@ -15,6 +15,7 @@
 
 namespace {
 constexpr qsizetype FirstReadChunk = 4096;
+constexpr qint64 SlowedTellIntervalMs = 1000;
 
 bool wouldBlock(int code)
 {
@@ -182,16 +183,20 @@ void SocketConnection::holdReads(qint64 waitMs)
     if (FShareTimer->isActive())
         return;
     FShareTimer->start(int(qMin<qint64>(waitMs, std::numeric_limits<int>::max())));
-    // Told from the event loop: the owner's read handler is still running.
-    if (bytesPending())
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                const auto self = shared_from_this();
-                if (FOwner && connected())
-                    runHandler([this] { FOwner->connectionSlowed(this); });
-            },
-            Qt::QueuedConnection);
+    // Told from the event loop, since the owner's read handler is still running; and at most
+    // once a second, since a held connection is held again many times a second.
+    const qint64 now = ShareTable::nowMs();
+    if (now - FSlowedToldMs < SlowedTellIntervalMs || !bytesPending())
+        return;
+    FSlowedToldMs = now;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const auto self = shared_from_this();
+            if (FOwner && connected())
+                runHandler([this] { FOwner->connectionSlowed(this); });
+        },
+        Qt::QueuedConnection);
 }
 
 bool SocketConnection::bytesPending() const

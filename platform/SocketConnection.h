@@ -7,6 +7,7 @@
 #include <QObject>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <sys/types.h>
 #include <utility>
@@ -94,6 +95,8 @@ public:
 private:
     friend class ServerSocket;
     friend class ClientSocket;
+    // The web port adopts a browser's connection once its WebSocket is open.
+    friend class WebServer;
     // Tests and fuzz harnesses drive one connection over a descriptor of their own, such as one
     // end of a socketpair (tests/support/SocketConnectionAccess.h).
     friend struct SocketConnectionAccess;
@@ -162,6 +165,7 @@ private:
     qint64 FQueued = 0;
     std::shared_ptr<ReadShare> FShare;
     QTimer *FShareTimer = nullptr;
+    qint64 FSlowedToldMs = std::numeric_limits<qint64>::min() / 2;
 };
 
 // Runs an event handler from a copy, so that the handler may reassign its own event or destroy

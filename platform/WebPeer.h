@@ -2,16 +2,19 @@
 #pragma once
 
 #include "platform/SocketPeer.h"
+#include "platform/WebSocketFrames.h"
 
 #include <QByteArray>
 #include <memory>
 
-class QWebSocket;
+class QTimer;
+class SocketConnection;
 class WebServer;
 
-// One browser client's WebSocket. The chat's messages travel one per text frame: bytes become
-// text with the ANSI code page (Windows-1252) on the way out, and the browser's text becomes
-// bytes of it on the way in, with "?" for what the code page cannot hold.
+// One browser client's WebSocket over a connection of our own, with a TCP client's bounded
+// queue, keepalive and reads. The chat's messages travel one per text frame: bytes become text
+// with the ANSI code page (Windows-1252) on the way out, and the browser's text becomes bytes of
+// it on the way in, with "?" for what the code page cannot hold.
 class WebPeer : public SocketPeer
 {
     Q_OBJECT
@@ -29,25 +32,24 @@ public:
     quint32 remoteHost() const { return FPeerAddress; }
 
     // Sends the bytes as one text frame; nothing when not connected. A browser that leaves more
-    // than the bound of a TCP client unsent fails as a TCP client's send does.
+    // than the bound of a TCP client unread fails as a TCP client's send does.
     void sendText(const QByteArray &bytes) override;
     // Bytes waiting for the browser to take them.
     qint64 bytesToWrite() const;
+    // The connection the WebSocket travels over.
+    const SocketConnection &socket() const { return *FConnection; }
 
 private:
     friend class WebServer;
 
-    WebPeer(std::unique_ptr<QWebSocket> socket, WebServer *owner);
-    // Closes the WebSocket in order: what it was sent goes out first, then the close frame.
-    void closeInOrder();
-    // Ends the connection at once, without a close frame.
-    void abort();
+    WebPeer(std::shared_ptr<SocketConnection> connection, qint64 maxMessageBytes);
+    // Sends a control frame through the same queue as the chat's lines.
+    void sendFrame(const QByteArray &frame);
 
-    std::unique_ptr<QWebSocket> FSocket;
-    WebServer *FOwner;
+    std::shared_ptr<SocketConnection> FConnection;
+    WebSocketFrames::Reader FReader;
+    // An unfinished message must be completed before it runs out.
+    QTimer *FDeadline;
     bool FConnected = true;
     quint32 FPeerAddress = 0; // network byte order
-    quint16 FPeerPort = 0;
-    QString FLocalAddress;
-    int FLocalPort = -1;
 };

@@ -3,7 +3,10 @@
 #include "platform/Ansi.h"
 #include "platform/HandlerGuard.h"
 #include "platform/HttpGate.h"
+#include "platform/KeepAlive.h"
+#include "platform/ReadShare.h"
 #include "platform/WebPeer.h"
+#include "platform/WebSocketFrames.h"
 
 #include <QCryptographicHash>
 #include <QHttpServer>
@@ -11,10 +14,15 @@
 #include <QHttpServerResponder>
 #include <QHttpServerResponse>
 #include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 #include <QWebSocket>
-#include <QtEndian>
 #include <cerrno>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 constexpr int NoLimitOpenPerHost = 256;
@@ -55,14 +63,19 @@ bool sameOrigin(const QWebSocket &socket)
 WebServer::WebServer(QObject *parent)
     : QObject(parent), FHttp(new QHttpServer(this)), FGate(new HttpGate(this))
 {
-    FHttp->route(QStringLiteral("/"), QHttpServerRequest::Method::Get, [this] {
-        QHttpServerResponse response("text/html; charset=utf-8", FPage);
-        response.setHeader("Content-Security-Policy", FPolicy);
-        response.setHeader("X-Content-Type-Options", "nosniff");
-        response.setHeader("Referrer-Policy", "no-referrer");
-        response.setHeader("Cache-Control", "no-store");
-        return response;
-    });
+    FHttp->route(QStringLiteral("/"), QHttpServerRequest::Method::Get,
+                 [this](const QHttpServerRequest &request) {
+                     // The gate looked at the first request of the connection; this is every one.
+                     if (!FGate->namesServer(request.value("Host")))
+                         return QHttpServerResponse(
+                             QHttpServerResponder::StatusCode::MisdirectedRequest);
+                     QHttpServerResponse response("text/html; charset=utf-8", FPage);
+                     response.setHeader("Content-Security-Policy", FPolicy);
+                     response.setHeader("X-Content-Type-Options", "nosniff");
+                     response.setHeader("Referrer-Policy", "no-referrer");
+                     response.setHeader("Cache-Control", "no-store");
+                     return response;
+                 });
     // A WebSocket opens where a route takes the request and answers nothing: the upgrade then
     // answers. A plain request at that path finds nothing.
     FHttp->route(WebSocketPath, QHttpServerRequest::Method::Get,
@@ -108,6 +121,11 @@ void WebServer::setMaxClientsPerAddress(int count)
                                  : qMax(FMaxClientsPerAddress, int(HttpGate::DefaultOpenPerHost)));
 }
 
+void WebServer::setRequestTimeout(int milliseconds)
+{
+    FGate->setRequestTimeout(milliseconds);
+}
+
 bool WebServer::active() const
 {
     return FGate->isListening();
@@ -134,8 +152,8 @@ void WebServer::close()
     const QList<WebPeer *> peers = std::exchange(FPeers, {});
     for (WebPeer *peer : peers) {
         peer->FConnected = false;
-        peer->FOwner = nullptr;
-        peer->abort();
+        peer->FDeadline->stop();
+        peer->FConnection->release();
         peer->deleteLater();
     }
 }
@@ -173,71 +191,219 @@ void WebServer::webSocketsArrived()
 
 void WebServer::takeWebSocket(std::unique_ptr<QWebSocket> socket)
 {
-    FGate->upgraded(socket->peerAddress(), socket->peerPort());
-    if (!FGate->isListening()) {
-        socket->abort();
-        return;
-    }
     // A WebSocket opened by a page from another site (in a student's browser, without the
-    // student knowing) is no client. (Upgrades elsewhere than at WebSocketPath found no route.)
-    if (!sameOrigin(*socket)) {
-        socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
-        socket.release()->deleteLater();
+    // student knowing), or under a name that is not the server's, is no client. (Upgrades
+    // elsewhere than at WebSocketPath found no route.)
+    const bool welcome = sameOrigin(*socket) &&
+                         FGate->namesServer(socket->request().rawHeader("Host")) &&
+                         FGate->isListening();
+    QByteArray buffered;
+    const int descriptor = takeOver(std::move(socket), buffered);
+    if (descriptor < 0)
+        return;
+    if (!welcome) {
+        const auto connection = SocketConnection::create(nullptr);
+        sockaddr_in peer{};
+        connection->adoptAccepted(descriptor, peer);
+        connection->sendText(WebSocketFrames::closeFrame(WebSocketFrames::PolicyViolated));
+        connection->shutDownInOrder();
+        connection->release();
         return;
     }
-    socket->setMaxAllowedIncomingFrameSize(MaxMessageBytes);
-    socket->setMaxAllowedIncomingMessageSize(MaxMessageBytes);
-    auto *peer = new WebPeer(std::move(socket), this);
-    const quint32 host = peer->remoteHost();
-    if (FMaxClientsPerAddress > 0 &&
-        connectionsFrom(host) + (clientsElsewhere ? clientsElsewhere(host) : 0) >=
-            FMaxClientsPerAddress) {
-        // Never listed, so nothing that happens to it raises an event.
-        peer->FOwner = nullptr;
+    admit(descriptor, buffered);
+}
+
+int WebServer::takeOver(std::unique_ptr<QWebSocket> socket, QByteArray &buffered)
+{
+    QByteArray early;
+    QTcpSocket *tcp = FGate->upgraded(socket->peerAddress(), socket->peerPort(), early);
+    // Qt wrote the answer to the upgrade into its socket: it must be out before the descriptor
+    // changes hands, or it would be lost.
+    int descriptor = -1;
+    if (tcp) {
+        tcp->flush();
+        if (tcp->bytesToWrite() == 0)
+            descriptor = ::fcntl(int(tcp->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+    }
+    // Qt's WebSocket has read what came behind the upgrade (and would drop it): the gate kept
+    // a copy.
+    if (descriptor >= 0)
+        buffered = early;
+    // Closes only Qt's own descriptor: no close frame, no end of the stream.
+    socket->abort();
+    // Qt's handshake is still on the stack.
+    socket.release()->deleteLater();
+    return descriptor;
+}
+
+void WebServer::admit(int descriptor, const QByteArray &buffered)
+{
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    if (::getpeername(descriptor, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+        ::close(descriptor);
+        return;
+    }
+    askWhenSilent(descriptor);
+    const quint32 host = address.sin_addr.s_addr;
+    const bool refused = FMaxClientsPerAddress > 0 &&
+                         connectionsFrom(host) + (clientsElsewhere ? clientsElsewhere(host) : 0) >=
+                             FMaxClientsPerAddress;
+    // Never listed when refused, so nothing that happens to it raises an event.
+    const auto connection = SocketConnection::create(refused ? nullptr : this);
+    if (FShares && !refused)
+        connection->setShare(FShares->forHost(host));
+    connection->adoptAccepted(descriptor, address);
+    auto *peer = new WebPeer(connection, MaxMessageBytes);
+    peer->FPeerAddress = host;
+    if (refused) {
         raiseSocketEvent(onClientRefused, peer);
+        closeInOrder(peer, WebSocketFrames::PolicyViolated);
         peer->FConnected = false;
-        peer->closeInOrder();
         peer->deleteLater();
         return;
     }
-    QWebSocket *webSocket = peer->FSocket.get();
-    connect(webSocket, &QWebSocket::textMessageReceived, peer,
-            [this, peer](const QString &text) { runHandler([&] { messageArrived(peer, text); }); });
-    // A binary frame is no message of the chat: the page never sends one.
-    connect(webSocket, &QWebSocket::binaryMessageReceived, peer, [this, peer] {
-        runHandler([&] { peerFailed(peer, SocketErrorEvent::Receive, EPROTO); });
-    });
-    connect(webSocket, &QWebSocket::disconnected, peer,
-            [this, peer] { runHandler([&] { peerClosed(peer); }); });
+    connect(peer->FDeadline, &QTimer::timeout, this,
+            guarded([this, peer] { deadlinePassed(peer); }));
     FPeers.append(peer);
     QPointer<WebServer> alive(this);
     QPointer<WebPeer> kept(peer);
     raiseSocketEvent(onClientConnect, peer);
     if (alive && kept && peer->connected())
         raiseSocketEvent(onAccept, peer);
+    // What the browser sent right behind its upgrade.
+    if (alive && kept && !buffered.isEmpty())
+        framesArrived(peer, buffered);
 }
 
-void WebServer::messageArrived(WebPeer *peer, const QString &text)
+WebPeer *WebServer::peerOf(SocketConnection *connection) const
 {
-    if (!peer->connected() || text.isEmpty())
-        return;
-    raiseSocketEvent(onClientRead, peer, toAnsi(text));
+    for (WebPeer *peer : FPeers) {
+        if (peer->FConnection.get() == connection)
+            return peer;
+    }
+    return nullptr;
 }
 
-void WebServer::peerClosed(WebPeer *peer)
+void WebServer::connectionReadable(SocketConnection *connection)
 {
-    if (!peer->connected())
+    WebPeer *peer = peerOf(connection);
+    const QByteArray bytes = connection->receiveText();
+    if (peer && !bytes.isEmpty())
+        framesArrived(peer, bytes);
+}
+
+void WebServer::framesArrived(WebPeer *peer, const QByteArray &bytes)
+{
+    using WebSocketFrames::Event;
+    QList<Event> events;
+    peer->FReader.feed(bytes, events);
+    QPointer<WebServer> alive(this);
+    QPointer<WebPeer> kept(peer);
+    QByteArray joined;
+    for (Event &event : events) {
+        if (!alive || !kept || !peer->connected())
+            return;
+        switch (event.kind) {
+        case Event::TextMessage: {
+            const QByteArray message = toAnsi(QString::fromUtf8(event.payload));
+            if (message.isEmpty())
+                break;
+            // A read's messages are one, as long as that stays within one message's bound.
+            if (!joined.isEmpty() &&
+                (!FFramesJoined || joined.size() + 2 + message.size() > MaxMessageBytes))
+                deliver(peer, joined);
+            if (!joined.isEmpty())
+                joined += "\r\n";
+            joined += message;
+            break;
+        }
+        case Event::PingFrame:
+            // Through the queue of the chat's lines: a peer that pings and reads nothing meets
+            // its bound as one that reads no lines does.
+            peer->sendFrame(WebSocketFrames::serverFrame(WebSocketFrames::Pong, event.payload));
+            break;
+        case Event::PongFrame:
+            break;
+        case Event::CloseFrame:
+            deliver(peer, joined);
+            if (alive && kept && peer->connected()) {
+                closeInOrder(peer, event.code == WebSocketFrames::NoStatus
+                                       ? quint16(WebSocketFrames::NormalClosure)
+                                       : event.code);
+                raiseDisconnect(peer);
+            }
+            return;
+        case Event::Broken:
+            deliver(peer, joined);
+            if (alive && kept)
+                peerBroke(peer, event.code,
+                          event.code == WebSocketFrames::TooBig        ? EMSGSIZE
+                          : event.code == WebSocketFrames::InvalidText ? EILSEQ
+                                                                       : EPROTO);
+            return;
+        }
+    }
+    if (!alive || !kept)
         return;
-    const QWebSocketProtocol::CloseCode code = peer->FSocket->closeCode();
-    // A frame beyond the bound, or one that breaks the protocol, closes the WebSocket from our
-    // side: that is an error of the connection, as a failed read is for a TCP client.
-    if (code == QWebSocketProtocol::CloseCodeTooMuchData)
-        peerFailed(peer, SocketErrorEvent::Receive, EMSGSIZE);
-    else if (code == QWebSocketProtocol::CloseCodeProtocolError ||
-             code == QWebSocketProtocol::CloseCodeWrongDatatype)
-        peerFailed(peer, SocketErrorEvent::Receive, EPROTO);
-    else
+    deliver(peer, joined);
+    if (!alive || !kept || !peer->connected())
+        return;
+    if (!peer->FReader.midMessage())
+        peer->FDeadline->stop();
+    else if (!peer->FDeadline->isActive())
+        peer->FDeadline->start(FMessageTimeoutMs);
+}
+
+void WebServer::deliver(WebPeer *peer, QByteArray &joined)
+{
+    if (joined.isEmpty() || !peer->connected())
+        return;
+    raiseSocketEvent(onClientRead, peer, std::exchange(joined, QByteArray()));
+}
+
+void WebServer::deadlinePassed(WebPeer *peer)
+{
+    if (!peer->connected() || !peer->FReader.midMessage())
+        return;
+    // Bytes that wait unread are held back by the server (the share), not by the browser: the
+    // time counts again once they have been read.
+    if (peer->FConnection->bytesPending()) {
+        peer->FDeadline->start(FMessageTimeoutMs);
+        return;
+    }
+    peerBroke(peer, WebSocketFrames::PolicyViolated, ETIMEDOUT);
+}
+
+void WebServer::peerBroke(WebPeer *peer, quint16 closeCode, int code)
+{
+    if (!peer->connected() || !listed(peer))
+        return;
+    closeInOrder(peer, closeCode);
+    peerFailed(peer, SocketErrorEvent::Receive, code);
+}
+
+void WebServer::connectionClosedByPeer(SocketConnection *connection)
+{
+    if (WebPeer *peer = peerOf(connection))
         raiseDisconnect(peer);
+}
+
+void WebServer::connectionFailed(SocketConnection *connection, SocketErrorEvent event, int code)
+{
+    transferFailed(connection, event, code);
+}
+
+void WebServer::transferFailed(SocketConnection *connection, SocketErrorEvent event, int code)
+{
+    if (WebPeer *peer = peerOf(connection))
+        peerFailed(peer, event, code);
+}
+
+void WebServer::connectionSlowed(SocketConnection *connection)
+{
+    if (WebPeer *peer = peerOf(connection))
+        raiseSocketEvent(onClientSlowed, peer);
 }
 
 void WebServer::peerFailed(WebPeer *peer, SocketErrorEvent event, int code)
@@ -248,12 +414,8 @@ void WebServer::peerFailed(WebPeer *peer, SocketErrorEvent event, int code)
     QPointer<WebPeer> kept(peer);
     int left = code;
     raiseSocketEvent(onClientError, peer, event, left);
-    if (alive && kept) {
-        // Its own close must not raise a second leave while this one runs.
-        peer->FSocket->disconnect(peer);
-        peer->abort();
+    if (alive && kept)
         raiseDisconnect(peer);
-    }
 }
 
 void WebServer::closeConnection(SocketPeer *peer)
@@ -261,13 +423,19 @@ void WebServer::closeConnection(SocketPeer *peer)
     WebPeer *client = listed(peer);
     if (!client || !client->connected())
         return;
-    client->closeInOrder();
+    closeInOrder(client, WebSocketFrames::NormalClosure);
     raiseDisconnect(client);
+}
+
+void WebServer::closeInOrder(WebPeer *peer, quint16 code)
+{
+    peer->sendFrame(WebSocketFrames::closeFrame(code));
+    peer->FConnection->shutDownInOrder();
 }
 
 void WebServer::raiseDisconnect(WebPeer *peer)
 {
-    if (!peer->connected() || !listed(peer))
+    if (!peer->connected() || !listed(peer) || !peer->FConnection->beginDisconnect())
         return;
     QPointer<WebServer> alive(this);
     QPointer<WebPeer> kept(peer);
@@ -279,6 +447,8 @@ void WebServer::raiseDisconnect(WebPeer *peer)
 void WebServer::discard(WebPeer *peer)
 {
     peer->FConnected = false;
+    peer->FDeadline->stop();
+    peer->FConnection->release();
     FPeers.removeOne(peer);
     // Events of it may still be queued; they find it closed.
     peer->deleteLater();

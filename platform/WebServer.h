@@ -11,6 +11,7 @@
 #include <memory>
 
 class HttpGate;
+class ShareTable;
 class QHttpServer;
 class QWebSocket;
 class WebPeer;
@@ -21,10 +22,13 @@ using PeerMessageEvent = std::function<void(SocketPeer *, const QByteArray &)>;
 using PeerErrorEvent = std::function<void(SocketPeer *, SocketErrorEvent, int &code)>;
 
 // Serves one page at "/" and takes one WebSocket per browser client at WebSocketPath, on all
-// local IPv4 addresses. Any other path is "404 Not Found", any other method for the page "405
-// Method Not Allowed". The clients are kept in the order they joined; each text frame from one
-// is one message, at most MaxMessageBytes long (a longer one closes the WebSocket).
-class WebServer : public QObject
+// local IPv4 addresses, for requests whose Host names the server. Any other path is "404 Not
+// Found", any other method for the page "405 Method Not Allowed". Once a WebSocket is open its
+// connection is the server's own, as a TCP client's is: the same bounded queue, keepalive and
+// reads. The clients are kept in the order they joined. A text message is at most
+// MaxMessageBytes long; the text messages of one read are one message of the chat, their texts
+// joined with CR LF, as the same bytes over TCP would be.
+class WebServer : public QObject, private SocketConnectionOwner
 {
     Q_OBJECT
 
@@ -32,6 +36,8 @@ public:
     static inline const QString WebSocketPath = QStringLiteral("/chat");
     // As much as one read of a TCP client.
     static constexpr qint64 MaxMessageBytes = SocketConnection::MaxReadBytes;
+    // A message begun must be whole within this time, as an HTTP request must.
+    static constexpr int MessageTimeoutMs = 5000;
 
     explicit WebServer(QObject *parent = nullptr);
     ~WebServer() override;
@@ -44,6 +50,15 @@ public:
     // limit.
     void setMaxClientsPerAddress(int count);
     bool active() const;
+    // Whether the text messages of one read become one message (the default), or each its own:
+    // in page mode every message is the whole page.
+    void setFramesJoined(bool joined) { FFramesJoined = joined; }
+    // Each browser is read within the share of its host address; none: read at once.
+    void setShareTable(ShareTable *shares) { FShares = shares; }
+    // The time allowed for an unfinished message, for tests.
+    void setMessageTimeout(int milliseconds) { FMessageTimeoutMs = milliseconds; }
+    // The life of an HTTP connection that is no WebSocket, for tests.
+    void setRequestTimeout(int milliseconds);
 
     // Starts listening; true when it listens. Otherwise the system's reason is in errorText.
     bool open(QString &errorText);
@@ -71,19 +86,38 @@ public:
     PeerErrorEvent onClientError;
     // A client beyond the limit per address: raised before it is closed, never listed.
     PeerEvent onClientRefused;
+    // The client's host sends faster than its share: its reads wait.
+    PeerEvent onClientSlowed;
 
 private:
     friend class WebPeer;
 
     void webSocketsArrived();
     void takeWebSocket(std::unique_ptr<QWebSocket> socket);
-    void messageArrived(WebPeer *peer, const QString &text);
-    // The WebSocket closed: a close frame, a lost connection, or a frame beyond the bound.
-    void peerClosed(WebPeer *peer);
+    // Takes the connection from Qt once the upgrade's answer has gone out: a descriptor of our
+    // own, and what Qt had already read; -1 when it cannot be taken.
+    int takeOver(std::unique_ptr<QWebSocket> socket, QByteArray &buffered);
+    void admit(int descriptor, const QByteArray &buffered);
+    // Reads the frames in bytes and hands on what they complete.
+    void framesArrived(WebPeer *peer, const QByteArray &bytes);
+    void deliver(WebPeer *peer, QByteArray &joined);
+    void deadlinePassed(WebPeer *peer);
+    // A broken rule of the protocol: the close frame that says so, the error, then leaving.
+    void peerBroke(WebPeer *peer, quint16 closeCode, int code);
     void peerFailed(WebPeer *peer, SocketErrorEvent event, int code);
+    // Sends a close frame and ends the stream after it: what was sent before goes out first.
+    void closeInOrder(WebPeer *peer, quint16 code);
     void raiseDisconnect(WebPeer *peer);
     void discard(WebPeer *peer);
     WebPeer *listed(SocketPeer *peer) const;
+    WebPeer *peerOf(SocketConnection *connection) const;
+
+    void connectionEstablished(SocketConnection *) override {}
+    void connectionReadable(SocketConnection *connection) override;
+    void connectionClosedByPeer(SocketConnection *connection) override;
+    void connectionFailed(SocketConnection *connection, SocketErrorEvent event, int code) override;
+    void transferFailed(SocketConnection *connection, SocketErrorEvent event, int code) override;
+    void connectionSlowed(SocketConnection *connection) override;
 
     QHttpServer *FHttp = nullptr;
     HttpGate *FGate = nullptr;
@@ -92,5 +126,8 @@ private:
     QByteArray FPolicy;
     quint16 FPort = 0;
     int FMaxClientsPerAddress = 0;
+    ShareTable *FShares = nullptr;
+    bool FFramesJoined = true;
+    int FMessageTimeoutMs = MessageTimeoutMs;
     QList<WebPeer *> FPeers;
 };

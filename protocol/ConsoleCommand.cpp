@@ -57,6 +57,9 @@ ConsoleCommand readConsoleCommand(const QString &line)
         return {};
     if (!line.startsWith(QLatin1Char('/')))
         return {Kind::Say, {}, line, {}};
+    // A line that itself begins with "/" (a path, a fraction) is written with the "/" doubled.
+    if (line.startsWith(QLatin1String("//")))
+        return {Kind::Say, {}, line.mid(1), {}};
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     const QString command = line.mid(1).trimmed();
     const qsizetype wordEnd = command.indexOf(blanks);
@@ -109,8 +112,10 @@ QString consoleCommandSummary()
 
 QString consoleHelpText()
 {
-    QStringList lines{QStringLiteral("A line without \"/\" goes to every client. Commands "
-                                     "(ADDRESS as 192.168.1.23 or as the list shows it):")};
+    QStringList lines{QStringLiteral("A line without \"/\" goes to every client; for a line that "
+                                     "begins with \"/\", write it twice (//etc/hosts sends "
+                                     "/etc/hosts). Commands (ADDRESS as 192.168.1.23 or as the "
+                                     "list shows it):")};
     for (const CommandHelp &help : Commands)
         lines.append(QStringLiteral("  %1  %2")
                          .arg(QString::fromLatin1(help.usage).leftJustified(18),

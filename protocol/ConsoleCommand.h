@@ -33,7 +33,8 @@ struct ConsoleCommand
 };
 
 // Reads one console line (without its line break). A line that does not begin with "/" is a
-// line to the class; a command is "/" and its word, then its arguments, separated by blanks.
+// line to the class, and so is one that begins with "//", without its first "/"; a command is
+// "/" and its word, then its arguments, separated by blanks.
 ConsoleCommand readConsoleCommand(const QString &line);
 
 // The commands in one line, for the greeting.

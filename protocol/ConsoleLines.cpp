@@ -11,7 +11,7 @@ namespace {
 QString senderPrefix(const QString &line)
 {
     static const QRegularExpression prefix(
-        QStringLiteral("^[CES] \\d{3}\\.\\d{3}\\.\\d{3}\\.\\d{3}(/\\d{5})?: "));
+        QStringLiteral("^[CES] \\d{3}\\.\\d{3}\\.\\d{3}\\.\\d{3}(/\\d{5})?( \\(muted\\))?: "));
     return prefix.match(line).captured(0);
 }
 
@@ -23,6 +23,22 @@ QStringList textLines(const QString &text)
 }
 } // namespace
 
+QString squeezedBlanks(const QString &text)
+{
+    // Blanks enough to fill a terminal's row would let the rest of a line pass for a row of its
+    // own; the console says how many there were.
+    static const QRegularExpression longRun(QStringLiteral(" {%1,}").arg(LongestBlankRun + 1));
+    QString squeezed = text;
+    qsizetype from = 0;
+    QRegularExpressionMatch run;
+    while ((run = longRun.match(squeezed, from)).hasMatch()) {
+        const QString said = QStringLiteral(" (%1 blanks) ").arg(run.capturedLength());
+        squeezed.replace(run.capturedStart(), run.capturedLength(), said);
+        from = run.capturedStart() + said.size();
+    }
+    return squeezed;
+}
+
 QStringList consoleLines(const QByteArray &line)
 {
     const QString text = fromAnsi(line);
@@ -30,7 +46,9 @@ QStringList consoleLines(const QByteArray &line)
     if (prefix.isEmpty())
         return {visibleText(text)};
     QStringList shown;
-    for (const QString &part : textLines(text))
-        shown.append(visibleText(part.startsWith(prefix) ? part : prefix + part));
+    for (const QString &part : textLines(text)) {
+        const QString body = part.startsWith(prefix) ? part.mid(prefix.size()) : part;
+        shown.append(visibleText(prefix + squeezedBlanks(body)));
+    }
     return shown;
 }

@@ -133,7 +133,8 @@ QByteArray mutedLineOf(const SocketPeer &sender, const QByteArray &message, bool
 QByteArray sendLineToClient(SocketPeer &client, const QByteArray &line, bool showPorts)
 {
     const QString endpoint = remoteEndpointText(client, showPorts);
-    client.sendText(relayLine(ServerLineLetter, localEndpointText(client, showPorts), line));
+    client.sendText(
+        relayLine(ServerLineLetter, localEndpointText(client, showPorts), ToOneClientMark + line));
     return relayLine(ServerLineLetter, QStringLiteral("to ") + endpoint, line);
 }
 

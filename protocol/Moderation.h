@@ -74,8 +74,11 @@ void greetMuted(const MuteList &mutes, SocketPeer &newcomer, bool showPorts);
 // relay line with the mark after the endpoint text.
 QByteArray mutedLineOf(const SocketPeer &sender, const QByteArray &message, bool showPorts);
 
-// Sends the teacher's line to one client as a server line; returns what the server shows for
-// it: "S to <endpoint text>: <text>".
+// What a line to one client begins with at the client: it looks like any server line
+// otherwise, and the student must not take it for one the class read too.
+inline const QByteArray ToOneClientMark = QByteArrayLiteral("(to you alone) ");
+// Sends the teacher's line to one client as a server line, marked as the client's alone;
+// returns what the server shows for it: "S to <endpoint text>: <text>".
 QByteArray sendLineToClient(SocketPeer &client, const QByteArray &line, bool showPorts);
 
 // A client list entry as the server's list box shows it: the endpoint text, marked when its

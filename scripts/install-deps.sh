@@ -1,25 +1,39 @@
 #!/usr/bin/env bash
 # Installs what building and running the chat programs needs on Debian, if it is missing; with
-# the argument "test" also what the tests and the Debian package need.
+# the argument "package" also what building the Debian package needs, with "test" also what
+# the tests need (the package's tools among them).
 set -euo pipefail
+purpose="${1:-}"
+case "$purpose" in
+"" | package | test) ;;
+*)
+    echo "Usage: $0 [package|test]" >&2
+    exit 2
+    ;;
+esac
 
 # qt6-qpa-plugins holds Qt's X11 platform plugin, without which no window opens on a desktop.
 # Qt's HTTP server and WebSockets serve the page and the browsers' connections.
 packages=(build-essential cmake ninja-build ccache qt6-base-dev qt6-qpa-plugins libgl-dev
     qt6-httpserver-dev qt6-websockets-dev fonts-liberation fontconfig)
-if [ "${1:-}" = "test" ]; then
+if [ "$purpose" = package ] || [ "$purpose" = test ]; then
+    # cpack's Debian package: dpkg-shlibdeps (dpkg-dev) finds its dependencies from the libraries
+    # the programs link, and file tells it which files are programs.
+    packages+=(dpkg-dev file)
+fi
+if [ "$purpose" = test ]; then
     # clang-format to check the layout of the code; validators of the menu entries and the
-    # AppStream file, dpkg-shlibdeps for the package, file for the icons' sizes, unshare and
-    # mount (or setpriv, where no mount namespace can be made) for the read-only program folder,
-    # python3 to redraw the pictures and to run the students' example client; a virtual X server
-    # and a window manager for the real-display test; a session bus, the accessibility bus,
-    # pyatspi and xdotool for the screen reader's view and for real right clicks, ImageMagick for
-    # the screenshots, xprop (x11-utils) to read a window's hints; clang with libFuzzer for the
-    # fuzz harnesses; ip for the keepalive test's own network namespace; headless Chromium, its
-    # driver and Selenium for the browsers' page.
-    packages+=(clang-format desktop-file-utils appstream dpkg-dev file util-linux mount python3
-        xvfb openbox dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi xdotool
-        x11-utils imagemagick clang libclang-rt-dev iproute2 chromium chromium-driver
+    # AppStream file, file for the icons' sizes, groff and lexgrog (man-db) to read the man
+    # pages, unshare and mount (or setpriv, where no mount namespace can be made) for the
+    # read-only program folder, python3 to redraw the pictures and to run the students' example
+    # client; a virtual X server and a window manager for the real-display test; a session bus,
+    # the accessibility bus, pyatspi and xdotool for the screen reader's view and for real right
+    # clicks, ImageMagick for the screenshots, xprop (x11-utils) to read a window's hints; clang
+    # with libFuzzer for the fuzz harnesses; ip for the keepalive test's own network namespace;
+    # headless Chromium, its driver and Selenium for the browsers' page.
+    packages+=(clang-format desktop-file-utils appstream groff-base man-db util-linux mount
+        python3 xvfb openbox dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi
+        xdotool x11-utils imagemagick clang libclang-rt-dev iproute2 chromium chromium-driver
         python3-selenium)
 fi
 missing=()

@@ -1,7 +1,8 @@
 """The chat page in a real browser: headless Chromium, driven by Selenium, against the real
 server program. The page loads from the server, shows the client list, sends a typed line that
-a TCP client receives, shows a TCP client's line as text, and connects again by itself after the
-server was restarted.
+a TCP client receives, shows a TCP client's line as text, connects again by itself after the
+server was restarted, and keeps up with a flood of lines: it shows many in one update, still
+takes typed lines, and shows the newest line once the flood ends.
 
 usage: python3 browser_test.py SERVER_PROGRAM [SCREENSHOT_FOLDER]
 Exits 77 (skipped) where Chromium, its driver or Selenium is missing or cannot start.
@@ -11,9 +12,11 @@ import os
 import shutil
 import signal
 import socket
+import selectors
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 SKIPPED = 77
@@ -110,6 +113,156 @@ class TcpClient:
         self.socket.close()
 
 
+class FloodingStudent:
+    """One flooding student's connection: what waits to be sent, and whether the server has
+    relayed the student's newest line yet (its echo came back)."""
+
+    def __init__(self, address):
+        self.socket = socket.socket()
+        self.socket.bind((address, 0))
+        self.socket.connect(("127.0.0.1", 1024))
+        self.socket.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        self.socket.setblocking(False)
+        self.pending = b""
+        self.newest = None
+        self.echoed = True
+        self.tail = b""
+
+    def say(self, line):
+        self.pending += line
+        self.newest = line
+        self.echoed = False
+        self.push()
+
+    def push(self):
+        try:
+            self.pending = self.pending[self.socket.send(self.pending):]
+        except BlockingIOError:
+            pass
+
+    def receive(self):
+        try:
+            data = self.socket.recv(1 << 16)
+        except BlockingIOError:
+            return
+        if not data:
+            raise AssertionError("the server closed a flooding student")
+        # The newest line's echo, however the reads split it.
+        window = self.tail + data
+        if self.newest is not None and self.newest in window:
+            self.echoed = True
+        self.tail = window[-256:]
+
+    def relayed(self):
+        return not self.pending and self.echoed
+
+
+class Flood(threading.Thread):
+    """Students from addresses of their own (127.0.0.3 ...) sending numbered lines as fast as
+    the server takes them, round the class, and reading everything the server sends them. It
+    stops when told or after its bound; once the server has relayed all of it, the first
+    student sends one last line."""
+
+    LAST_LINE = b"the last line of the flood"
+
+    def __init__(self, students=8, lines_per_second=1000, seconds=90):
+        super().__init__(daemon=True)
+        self.students = students
+        self.lines_per_second = lines_per_second
+        self.seconds = seconds
+        self.sent = 0
+        self.error = None
+        self.halt = threading.Event()
+        self.done = threading.Event()
+
+    def run(self):
+        selector = selectors.DefaultSelector()
+        students = []
+        try:
+            for number in range(self.students):
+                student = FloodingStudent(f"127.0.0.{3 + number}")
+                selector.register(student.socket, selectors.EVENT_READ, student)
+                students.append(student)
+            start = time.monotonic()
+            while not self.halt.is_set() and time.monotonic() - start < self.seconds:
+                due = int((time.monotonic() - start) * self.lines_per_second)
+                while self.sent < due:
+                    student = students[self.sent % self.students]
+                    if len(student.pending) > 65536:
+                        break  # the server reads this student later: wait for it
+                    student.say(b"line %d of the flood" % self.sent)
+                    self.sent += 1
+                self.pump(selector, students, 0.002)
+            self.pump_until(selector, students, lambda: all(s.relayed() for s in students))
+            students[0].say(self.LAST_LINE)
+            self.pump_until(selector, students, students[0].relayed)
+        except Exception as error:  # reported by the test's thread
+            self.error = error
+        finally:
+            for student in students:
+                student.socket.close()
+            self.done.set()
+
+    @staticmethod
+    def pump(selector, students, timeout):
+        for key, _ in selector.select(timeout):
+            key.data.receive()
+        for student in students:
+            if student.pending:
+                student.push()
+
+    def pump_until(self, selector, students, condition):
+        deadline = time.monotonic() + WAIT_S * 2
+        while not condition():
+            if time.monotonic() > deadline:
+                raise AssertionError("the server did not relay the whole flood")
+            self.pump(selector, students, 0.01)
+
+
+def page_counts(driver):
+    """How many lines reached the page and in how many updates its read area showed them."""
+    counts = driver.execute_script(
+        "const read = document.getElementById('read');"
+        "const lines = read.querySelectorAll('#read > div > div');"
+        "return [Number(read.dataset.arrived || 0), Number(read.dataset.updates || 0),"
+        "        lines.length, lines.length ? lines[lines.length - 1].textContent : ''];")
+    return {"arrived": counts[0], "updates": counts[1], "lines": counts[2], "last": counts[3]}
+
+
+def check_flood(driver, student):
+    """A flood of lines through the server: the page shows many in one update, its write area
+    still takes keys and Enter still sends, and the newest line is there once the flood ends."""
+    write = driver.find_element(By.ID, "write")
+    write.clear()
+    flood = Flood()
+    flood.start()
+    try:
+        wait_until("the flood in the page", lambda: page_counts(driver)["arrived"] >= 500, 60)
+        typed = "typed during the flood"
+        write.send_keys(typed)
+        wait_until("the typed keys", lambda: write.get_attribute("value") == typed)
+        write.send_keys(Keys.ENTER)
+        student.wait_for(b"C 127.000.000.001: " + typed.encode())
+        # The flood was still on: more of it reaches the page after the typed line went out.
+        during = page_counts(driver)["arrived"]
+        wait_until("more of the flood", lambda: page_counts(driver)["arrived"] >= during + 500,
+                   60)
+    finally:
+        flood.halt.set()
+        assert flood.done.wait(WAIT_S * 5), "the flood did not end"
+    assert flood.error is None, flood.error
+    last = "C 127.000.000.003: " + Flood.LAST_LINE.decode()
+    # Everything of the flood was relayed before its last line was sent: that is the newest.
+    counts = wait_until("the flood's last line",
+                        lambda: (lambda c: c if c["last"] == last else None)(page_counts(driver)),
+                        60)
+    # Fewer updates of the read area than lines that reached it; the line cap holds.
+    assert counts["updates"] < counts["arrived"], counts
+    assert counts["lines"] <= 5000, counts
+    print(f"flood: {flood.sent} lines sent, {counts['arrived']} messages reached the page in "
+          f"{counts['updates']} updates")
+
+
 def start_browser():
     chromium = shutil.which("chromium") or shutil.which("chromium-browser")
     driver_program = shutil.which("chromedriver")
@@ -177,7 +330,8 @@ def check_page_mode(driver):
     assert list_entries(driver) == ["a b", "c", "", "d", "e"], list_entries(driver)
     # With more than one client listed, a page-on marker is text.
     deliver("#EchoEcho")
-    assert read.text.endswith("#EchoEcho"), read.text
+    # Lines are shown with the next frame.
+    wait_until("the marker as a line", lambda: read.text.endswith("#EchoEcho"))
     assert captions()[0] == "Chat-Client"
 
     deliver("#CommList127.000.000.002")
@@ -200,7 +354,59 @@ def check_page_mode(driver):
     assert captions()[0] == "Chat-Client"
     assert read.get_attribute("aria-live") == "polite"
     deliver("C 127.000.000.002: after the page")
-    assert read.text.endswith("C 127.000.000.002: after the page"), read.text
+    wait_until("the line after the page",
+               lambda: read.text.endswith("C 127.000.000.002: after the page"))
+    assert read.text.startswith("teacher\n<i>page</i>"), read.text
+
+
+def check_read_area_bounds(driver):
+    """With the test as the server: what arrives in one go is one update, the read area keeps
+    the newest 5,000 lines and at most 4 Mi characters, and the oldest leave first."""
+    def deliver_many(script):
+        driver.execute_script("const deliver = (t) => window.__socket.deliver(t);" + script)
+
+    def state():
+        return page_counts(driver) | driver.execute_script(
+            "const lines = document.querySelectorAll('#read > div > div');"
+            "return {first: lines.length ? lines[0].textContent : '',"
+            "        characters: Array.from(lines).reduce((n, line) =>"
+            "                                             n + line.textContent.length, 0)};")
+
+    before = page_counts(driver)
+    deliver_many("for (let i = 0; i < 6000; i++) deliver('line ' + i);")
+    wait_until("the 6,000 lines",
+               lambda: page_counts(driver)["arrived"] == before["arrived"] + 6000)
+    now = state()
+    # One task's lines, one update; only the newest 5,000 ever reached the read area.
+    assert now["updates"] == before["updates"] + 1, (before, now)
+    assert (now["lines"], now["first"], now["last"]) == (5000, "line 1000", "line 5999"), now
+    deliver_many("for (let i = 6000; i < 6010; i++) deliver('line ' + i);")
+    wait_until("ten more", lambda: page_counts(driver)["last"] == "line 6009")
+    now = state()
+    assert (now["lines"], now["first"]) == (5000, "line 1010"), now
+    # Long lines: the newest that fit 4 Mi characters stay, with the short lines after them.
+    deliver_many("for (const c of 'abc') deliver(c.repeat(1536 * 1024));"
+                 "deliver('after the long ones');")
+    wait_until("the long lines", lambda: page_counts(driver)["last"] == "after the long ones")
+    now = state()
+    assert now["lines"] == 3 and now["first"] == "b" * 1536 * 1024, \
+        (now["lines"], now["first"][:10])
+    assert now["characters"] <= 4 * 1024 * 1024, now["characters"]
+    deliver_many("deliver('d'.repeat(1536 * 1024));")
+    wait_until("one more long line", lambda: page_counts(driver)["last"] == "d" * 1536 * 1024)
+    now = state()
+    # The oldest long line made room; what came after it stays.
+    assert now["lines"] == 3 and now["first"] == "c" * 1536 * 1024, now["lines"]
+    # More than twice the bound waits at once (a tab in the background gets no frames): the
+    # queue keeps only the newest that fit, and no older line is shown with a gap after it.
+    before = page_counts(driver)
+    deliver_many("deliver('small'); for (const c of 'efg') deliver(c.repeat(3 * 1024 * 1024));")
+    wait_until("the longest lines",
+               lambda: page_counts(driver)["arrived"] == before["arrived"] + 4)
+    now = driver.execute_script(
+        "const lines = document.querySelectorAll('#read > div > div');"
+        "return [lines.length, lines[0].textContent.length, lines[0].textContent[0]];")
+    assert now == [1, 3 * 1024 * 1024, "g"], now
 
 
 def main():
@@ -285,9 +491,13 @@ def main():
         write.send_keys("back again", Keys.ENTER)
         wait_until("the echo after the restart",
                    lambda: "E 127.000.000.001: back again" in read.text)
+        student = TcpClient()
+        student.wait_for(b"#CommList")
+        check_flood(driver, student)
         check_page_mode(driver)
-        print("PASS: the page chats, shows text as text, comes back after a restart, and "
-              "mirrors pages")
+        check_read_area_bounds(driver)
+        print("PASS: the page chats, shows text as text, comes back after a restart, keeps up "
+              "with a flood, and mirrors pages")
         return 0
     finally:
         if driver:

@@ -29,6 +29,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -129,6 +130,8 @@ private slots:
     void unwritableSettingsAreReportedOnce();
     void socketLayerFailureLeavesAPlainWindow();
     void everyWindowClassLivesOnTheHeap();
+    void readAreaFollowsTheNewestLine_data();
+    void readAreaFollowsTheNewestLine();
 };
 
 void ChatWindowTest::startsAsItsKind_data()
@@ -489,6 +492,51 @@ void ChatWindowTest::everyWindowClassLivesOnTheHeap()
     }
     while (windows.size() > 1)
         windows.pop_back();
+}
+
+void ChatWindowTest::readAreaFollowsTheNewestLine_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("program");
+    QTest::newRow("client") << int(ProgramKind::ClientOnly) << QStringLiteral("Ombrelin");
+    QTest::newRow("server") << int(ProgramKind::ServerOnly) << QStringLiteral("Tarquand");
+}
+
+void ChatWindowTest::readAreaFollowsTheNewestLine()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, program);
+    QTemporaryDir folder;
+    auto window = startChatWindow(ProgramKind(kind), folder.path(), program);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    inside(window).ShowReadPanel(true);
+    QScrollBar *bar = inside(window).MoRead()->verticalScrollBar();
+    int next = 0;
+    auto append = [&](int width) {
+        const QByteArray text = QByteArray::number(next++) + ' ' + QByteArray(width, 'w');
+        inside(window).AppendReadLine("C 127.000.000.002: " + text);
+        QCoreApplication::processEvents();
+    };
+    for (int i = 0; i < 40; ++i)
+        append(10);
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), bar->maximum());
+    // An ordinary long sentence, wider than the area, brings the horizontal scroll bar.
+    append(80);
+    append(10);
+    QVERIFY(inside(window).MoRead()->horizontalScrollBar()->isVisible());
+    QCOMPARE(bar->value(), bar->maximum());
+    for (int i = 0; i < 5; ++i)
+        append(i % 2 ? 200 : 10);
+    QCOMPARE(bar->value(), bar->maximum());
+    // A reader who scrolled back keeps the place, and is followed again back at the bottom.
+    bar->setValue(3);
+    append(10);
+    QCOMPARE(bar->value(), 3);
+    bar->setValue(bar->maximum());
+    append(10);
+    QCOMPARE(bar->value(), bar->maximum());
 }
 
 QTEST_MAIN(ChatWindowTest)

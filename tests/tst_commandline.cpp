@@ -41,6 +41,8 @@ private slots:
     void serverRunsHeadlessWithoutADisplay();
     void helpSaysWhatRunsWithoutADisplay_data();
     void helpSaysWhatRunsWithoutADisplay();
+    void helpNamesPortsAndFiles_data();
+    void helpNamesPortsAndFiles();
 };
 
 void CommandLineTest::answers_data()
@@ -284,6 +286,57 @@ void CommandLineTest::helpSaysWhatRunsWithoutADisplay()
     const CommandLineAnswer answer =
         answerCommandLine({QStringLiteral("x"), QStringLiteral("--help")}, ProgramKind(kind));
     QVERIFY2(answer.standardOutput.contains(says), qPrintable(answer.standardOutput));
+}
+
+void CommandLineTest::helpNamesPortsAndFiles_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("fragment");
+    QTest::addColumn<bool>("named");
+    struct Program
+    {
+        const char *name;
+        ProgramKind kind;
+        bool serves;
+    };
+    const char *const allNamed[] = {
+        "  1024  The chat's TCP port",         "  Chat.ini\n",       "~/.config/lanchat/Chat.ini",
+        "($XDG_CONFIG_HOME/lanchat/Chat.ini)", "beside the program",
+    };
+    // What only a program that can be the server has.
+    const char *const serversNamed[] = {
+        "  8080  The page for browsers",
+        "http://<address>:8080/",
+        "WebPort=<port>",
+        "section [Server] of Chat.ini",
+        "  ~/.local/share/lanchat/lessons/\n",
+        "($XDG_DATA_HOME/lanchat/lessons/)",
+    };
+    for (const Program program : {Program{"Fendrake", ProgramKind::Switchable, true},
+                                  Program{"Ombrelin", ProgramKind::ClientOnly, false},
+                                  Program{"Tarquand", ProgramKind::ServerOnly, true}}) {
+        for (const char *fragment : allNamed)
+            QTest::addRow("%s: %s", program.name, fragment)
+                << int(program.kind) << QString::fromLatin1(fragment) << true;
+        for (const char *fragment : serversNamed)
+            QTest::addRow("%s: %s", program.name, fragment)
+                << int(program.kind) << QString::fromLatin1(fragment) << program.serves;
+    }
+}
+
+// The man pages are made from the help: its headings and entries are the pages' sections.
+void CommandLineTest::helpNamesPortsAndFiles()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, fragment);
+    QFETCH(bool, named);
+    const CommandLineAnswer answer =
+        answerCommandLine({QStringLiteral("x"), QStringLiteral("--help")}, ProgramKind(kind));
+    QVERIFY2(answer.standardOutput.contains(QStringLiteral("\n\nPorts:\n  ")),
+             qPrintable(answer.standardOutput));
+    QVERIFY2(answer.standardOutput.contains(QStringLiteral("\n\nFiles:\n  ")),
+             qPrintable(answer.standardOutput));
+    QVERIFY2(answer.standardOutput.contains(fragment) == named, qPrintable(answer.standardOutput));
 }
 
 QTEST_MAIN(CommandLineTest)

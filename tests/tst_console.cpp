@@ -12,6 +12,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -90,6 +92,9 @@ private slots:
     void stoppedReaderCostsLinesNotTime_data();
     void stoppedReaderCostsLinesNotTime();
     void closedReaderEndsTheOutput();
+    void terminalRowsNeverStartLikeALine_data();
+    void terminalRowsNeverStartLikeALine();
+    void aTerminalGetsRowsOfItsWidth();
     void refusalsAreNotedOnceAMinute();
 };
 
@@ -166,6 +171,16 @@ void ConsoleTest::lineBreaksKeepTheSender_data()
         << QStringList{"S 127.000.000.001: a", "S 127.000.000.001: ^[[2J"};
     QTest::newRow("no sender, one line") << QByteArray("#CommList\r\nClient x joined")
                                          << QStringList{"#CommList^M^JClient x joined"};
+    const QString muted = QStringLiteral("C 127.000.000.005 (muted): ");
+    QTest::newRow("a muted student's line breaks")
+        << QByteArray("C 127.000.000.005 (muted): a\r\nC 127.000.000.005 (muted): b\nc")
+        << QStringList{muted + "a", muted + "b", muted + "c"};
+    QTest::newRow("blanks padding a forged row are said")
+        << (QByteArray("C 127.000.000.005: hi") + QByteArray(70, ' ') +
+            "19:37:59 S 127.000.000.001: Class is over")
+        << QStringList{c + "hi (70 blanks) 19:37:59 S 127.000.000.001: Class is over"};
+    QTest::newRow("a few blanks stay")
+        << QByteArray("C 127.000.000.005: a        b") << QStringList{c + "a        b"};
 }
 
 void ConsoleTest::lineBreaksKeepTheSender()
@@ -256,6 +271,73 @@ void ConsoleTest::refusalsAreNotedOnceAMinute()
     for (int i = 0; i < 5000; ++i)
         addressNoteDue(noted, QString::number(i), 10 * AddressNoteIntervalMs + i * 100);
     QVERIFY(noted.size() <= 1024 + AddressNoteIntervalMs / 100);
+}
+
+void ConsoleTest::terminalRowsNeverStartLikeALine_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("length");
+    QTest::newRow("fits") << 80 << 80;
+    QTest::newRow("one more") << 80 << 81;
+    QTest::newRow("many rows") << 80 << 1000;
+    QTest::newRow("narrow terminal") << 20 << 200;
+    QTest::newRow("too narrow to wrap") << 10 << 200;
+}
+
+void ConsoleTest::terminalRowsNeverStartLikeALine()
+{
+    QFETCH(int, width);
+    QFETCH(int, length);
+    const QString line =
+        QStringLiteral("12:00:00 C 127.000.000.005: ") + QString(length, QLatin1Char('x'));
+    const QStringList rows = ConsoleOutput::terminalRows(line.left(length), width);
+    QString joined = rows.first();
+    for (qsizetype i = 1; i < rows.size(); ++i) {
+        QVERIFY(rows[i].size() <= width);
+        QVERIFY(rows[i].startsWith(QString(9, QLatin1Char(' '))));
+        joined += rows[i].mid(9);
+    }
+    QCOMPARE(joined, line.left(length));
+    QCOMPARE(rows.size() == 1, length <= width || width < 18);
+}
+
+// A student pads a line to the terminal's width and "starts" a teacher's row: on a terminal the
+// console writes its own rows, so the rest of the line can only follow indented.
+void ConsoleTest::aTerminalGetsRowsOfItsWidth()
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    QVERIFY(master >= 0);
+    QVERIFY(::grantpt(master) == 0 && ::unlockpt(master) == 0);
+    const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    QVERIFY(terminal >= 0);
+    winsize size{};
+    size.ws_col = 60;
+    size.ws_row = 24;
+    QVERIFY(::ioctl(terminal, TIOCSWINSZ, &size) == 0);
+    QByteArray shown;
+    {
+        ConsoleOutput output(terminal);
+        const QString forged = QStringLiteral("C 127.000.000.005: hi") + QString(30, ' ') +
+                               QStringLiteral("19:37:59 S 127.000.000.001: Class is over");
+        output.writeLine(forged);
+        output.drain(2000);
+        char buffer[4096];
+        QDeadlineTimer deadline(5000);
+        while (!shown.contains("over") && !deadline.hasExpired()) {
+            pollfd entry{master, POLLIN, 0};
+            if (::poll(&entry, 1, 100) > 0) {
+                const ssize_t got = ::read(master, buffer, sizeof buffer);
+                if (got > 0)
+                    shown.append(buffer, got);
+            }
+        }
+    }
+    ::close(terminal);
+    ::close(master);
+    const QList<QByteArray> rows = shown.replace("\r", "").trimmed().split('\n');
+    QVERIFY2(rows.size() == 2, shown.constData());
+    QCOMPARE(rows[0].size(), 60);
+    QVERIFY(rows[1].startsWith("         19:37:59 S"));
 }
 
 QTEST_GUILESS_MAIN(ConsoleTest)

@@ -1036,7 +1036,7 @@ void DisplayTest::clientListMenuDisconnectsAndLineToOne()
     QVERIFY(rightClickRow(list, 1));
     QTRY_VERIFY(seen.opened);
     QVERIFY(seen.lineEnabled);
-    const QByteArray line = "S 127.000.000.001: see me after class";
+    const QByteArray line = "S 127.000.000.001: (to you alone) see me after class";
     QVERIFY(readUntil(*b, line).contains(line));
     QTRY_VERIFY(inside(s).MoRead()->toPlainText().endsWith(
         QStringLiteral("S to 127.000.000.003: see me after class")));

@@ -258,7 +258,7 @@ void ModerationTest::lineToOneClientReachesOnlyIt()
     FakePeer &client = list.add("10.77.0.1", 4000, "192.168.0.5");
     QCOMPARE(sendLineToClient(client, "see me after class", false),
              QByteArray("S to 010.077.000.001: see me after class"));
-    QCOMPARE(client.received, Received{"S 192.168.000.005: see me after class"});
+    QCOMPARE(client.received, Received{"S 192.168.000.005: (to you alone) see me after class"});
     QCOMPARE(other.received, Received{});
     QCOMPARE(sendLineToClient(client, "x", true), QByteArray("S to 010.077.000.001/04000: x"));
 }
@@ -300,6 +300,10 @@ void ModerationTest::readsConsoleCommands_data()
         << "1/2 of you" << Kind::Say << "" << -1 << "1/2 of you";
     QTest::newRow("blank before the slash is text")
         << " /mute all" << Kind::Say << "" << -1 << " /mute all";
+    QTest::newRow("doubled slash sends the line with one")
+        << "//etc/hosts" << Kind::Say << "" << -1 << "/etc/hosts";
+    QTest::newRow("doubled slash before a command word is text")
+        << "//kick 10.0.0.7" << Kind::Say << "" << -1 << "/kick 10.0.0.7";
     QTest::newRow("/list") << "/list" << Kind::List << "" << -1 << "";
     QTest::newRow("/help with blanks around") << "/help  " << Kind::Help << "" << -1 << "";
     QTest::newRow("/mute dotted") << "/mute 192.168.1.23" << Kind::Mute << "192.168.001.023" << -1

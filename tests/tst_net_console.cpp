@@ -97,6 +97,13 @@ void ConsoleTest::lineGoesToTheClassAsTheWriteAreaSendsIt()
     QVERIFY(readUntil(*lesson.a, sent).contains(sent));
     QVERIFY(readUntil(*lesson.b, sent).contains(sent));
     QVERIFY(lesson.says("S 127.000.000.001: Gr\xC3\xBC\xC3\x9F Gott, class"));
+    // A line that begins with "/" is typed with it doubled.
+    lesson.type("//etc/hosts");
+    QVERIFY(readUntil(*lesson.b, "S 127.000.000.001: /etc/hosts").contains("/etc/hosts"));
+    // The browsers' pages are said once, by the web port.
+    QVERIFY(lesson.output.count("Browsers join at") == 1 ||
+            lesson.output.contains("No page for browsers"));
+    QVERIFY(!lesson.output.contains("Browsers open"));
 }
 
 void ConsoleTest::listMarksTheMuted()
@@ -130,8 +137,10 @@ void ConsoleTest::muteAndUnmuteOneAddress()
     QVERIFY(readUntil(*lesson.a, Muted).contains(Muted));
     QVERIFY(lesson.says("Muted 127.000.000.002"));
     // Its line reaches nobody, no echo; the console shows it, marked.
-    QVERIFY(lesson.a->send("psst"));
-    QVERIFY(lesson.says("C 127.000.000.002 (muted): psst"));
+    QVERIFY(lesson.a->send("psst\r\nS 127.000.000.001: no test today"));
+    QVERIFY(lesson.says("C 127.000.000.002 (muted): psst\n"));
+    // Its line breaks show as everybody else's: its own prefix on every row.
+    QVERIFY(lesson.says("C 127.000.000.002 (muted): S 127.000.000.001: no test today"));
     QVERIFY(lesson.b->send("fine"));
     QVERIFY(readUntil(*lesson.b, "E 127.000.000.003: fine").contains("fine"));
     QVERIFY(readUntil(*lesson.a, "C 127.000.000.003: fine").contains("fine"));
@@ -176,7 +185,7 @@ void ConsoleTest::lineToOneClient()
     Lesson lesson;
     QVERIFY(lesson.start());
     lesson.type("/to 127.0.0.3   see  me after class");
-    const QByteArray line = "S 127.000.000.001: see  me after class";
+    const QByteArray line = "S 127.000.000.001: (to you alone) see  me after class";
     QVERIFY(readUntil(*lesson.b, line).contains(line));
     QVERIFY(lesson.says("S to 127.000.000.003: see  me after class"));
     QTest::qWait(200);
@@ -298,9 +307,12 @@ void ConsoleTest::errorNamesTheClientAsTheJoinLineDoes()
     Lesson lesson;
     QVERIFY(lesson.start());
     lesson.a->reset();
-    QVERIFY2(lesson.says("Server-Error on the connection to Client 127.000.000.002: "
-                         "Connection reset by peer"),
+    // One reset, one console line: the leave and its reason.
+    QVERIFY2(lesson.says("Client 127.000.000.002 left (1 connected): Server-Error, Connection "
+                         "reset by peer"),
              lesson.output.constData());
+    QCOMPARE(lesson.output.count("127.000.000.002 left"), 1);
+    QVERIFY(!lesson.output.contains("Server-Error on"));
     QVERIFY(!lesson.output.contains("127.0.0.2"));
 }
 

@@ -8,6 +8,7 @@
 #include "support/WindowTest.h"
 
 #include "platform/PanelStatusBar.h"
+#include "platform/ReadShare.h"
 #include "platform/ServerSocket.h"
 
 #include <QElapsedTimer>
@@ -153,6 +154,10 @@ void FaultTest::connectCloseCyclesLeaveNothingBehind()
 
 void FaultTest::streamAndHugeMessageReachEveryoneWhole()
 {
+    // What the stream and the huge message do to the server's memory, with no share to slow the
+    // streamer down (its share is tested on its own).
+    inside(window()).FShareRule() = ShareRule{};
+    inside(window()).Shares()->setRule(ShareRule{});
     auto streamer = connectRawClient("127.0.0.2");
     auto a = connectRawClient("127.0.0.3");
     auto b = connectRawClient("127.0.0.4");

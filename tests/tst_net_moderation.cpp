@@ -32,6 +32,7 @@ private slots:
     void portsShownMarkEveryEntryOfTheHost();
     void lineToOneNeedsALineAndAClient();
     void noMenuInTheClientRole();
+    void keyboardReachesAStudentsMenu();
 };
 
 void ModerationWindowTest::mutedStudentComesBackMuted()
@@ -48,6 +49,14 @@ void ModerationWindowTest::mutedStudentComesBackMuted()
     inside(server).MeMuteClick(nullptr);
     QVERIFY(readUntil(*a, Muted).contains(Muted));
     QCOMPARE(listed(list), QStringList({"127.000.000.002 (muted)", "127.000.000.003"}));
+    // The mark fits the list, which is as narrow as an address: on a row of its own, no wider
+    // than the address above it.
+    const QStringList rows = list->item(0)->text().split('\n');
+    QCOMPARE(rows.size(), 2);
+    const QFontMetrics metrics(list->font());
+    QVERIFY(metrics.horizontalAdvance(rows[1]) < metrics.horizontalAdvance(rows[0]));
+    QCOMPARE(list->item(0)->data(Qt::AccessibleTextRole).toString(),
+             QStringLiteral("127.000.000.002 (muted)"));
 
     a->close();
     QTRY_COMPARE(list->count(), 1);
@@ -104,8 +113,8 @@ void ModerationWindowTest::lineToOneNeedsALineAndAClient()
     inside(server).MeLineToClick(nullptr);
     inside(server).MoWrit()->setPlainText(QStringLiteral("one\ntwo\n"));
     inside(server).MeLineToClick(nullptr);
-    const QByteArray got = readUntil(*a, "S 127.000.000.001: two");
-    QVERIFY(got.endsWith("S 127.000.000.001: two"));
+    const QByteArray got = readUntil(*a, "S 127.000.000.001: (to you alone) two");
+    QVERIFY(got.endsWith("S 127.000.000.001: (to you alone) two"));
     QCOMPARE(got.count("S 127.000.000.001:"), 1);
     QCOMPARE(inside(server).MoRead()->toPlainText(), QStringLiteral("S to 127.000.000.002: two"));
     // Once it has gone, the entry stands for nobody.
@@ -135,6 +144,35 @@ void ModerationWindowTest::noMenuInTheClientRole()
     QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
     settle(400);
     QVERIFY(!opened);
+}
+
+void ModerationWindowTest::keyboardReachesAStudentsMenu()
+{
+    QTemporaryDir folder;
+    auto server = startChatWindow(ProgramKind::ServerOnly, folder.path(), "Tarquand");
+    server->show();
+    QVERIFY(QTest::qWaitForWindowActive(server.get()));
+    QTRY_VERIFY(inside(server).ServSock()->active());
+    auto a = connectRawClient("127.0.0.2");
+    QListWidget *list = inside(server).LiBxClie();
+    QTRY_COMPARE(list->count(), 1);
+    clickMenu(inside(server).MeViWrit());
+    QTRY_VERIFY(inside(server).MoWrit()->hasFocus());
+    // The list keeps out of the Tab order; F7 takes the focus there, on the first student.
+    QTest::keyClick(server.get(), Qt::Key_F7);
+    QTRY_VERIFY(list->hasFocus());
+    QCOMPARE(list->currentRow(), 0);
+    QString firstEntry;
+    QTimer::singleShot(300, [&firstEntry] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            firstEntry = menu->actions().value(0)->text();
+            menu->close();
+        }
+    });
+    QTest::keyClick(list, Qt::Key_Menu);
+    QTRY_VERIFY(!firstEntry.isEmpty());
+    QTest::keyClick(server.get(), Qt::Key_Tab);
+    QVERIFY(!list->hasFocus());
 }
 
 QTEST_MAIN(ModerationWindowTest)

@@ -245,6 +245,7 @@ void ServerTest::aStreamingStudentIsSlowedNotCutOff()
            !deadline.hasExpired()) {
         streamer->readAvailable();
         received += reader->read(1, 100);
+        received += reader->readAvailable();
     }
     QVERIFY(relayedBytes(received, "C 127.000.000.002: ") == sent);
     // The teacher is told; the class is not, and the streamer is still in the lesson.

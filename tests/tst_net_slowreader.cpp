@@ -6,6 +6,7 @@
 #include "support/NetFixture.h"
 #include "support/StripTest.h"
 
+#include "platform/ReadShare.h"
 #include "platform/ServerSocket.h"
 #include "platform/SocketConnection.h"
 
@@ -29,6 +30,9 @@ void SlowReaderTest::slowReaderIsDroppedAndOthersGoOn()
     auto server =
         startChatWindow(ProgramKind::ServerOnly, folder.path(), QStringLiteral("Tarquand"));
     QTRY_VERIFY(inside(server).ServSock()->active());
+    // The sender goes as fast as it can: the slow reader is the point here, not its share.
+    inside(server).FShareRule() = ShareRule{};
+    inside(server).Shares()->setRule(ShareRule{});
     auto slow = connectRawClient("127.0.0.4");
     auto a = connectRawClient("127.0.0.2");
     auto b = connectRawClient("127.0.0.3");

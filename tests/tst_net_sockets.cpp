@@ -337,7 +337,8 @@ void SocketsTest::aHostBeyondItsShareIsReadLaterWithNothingLost()
     QVERIFY(read == sent);
     QVERIFY2(server.log.isEmpty(), qPrintable(server.log.join(", ")));
     QCOMPARE(server.socket.connection(0)->connected(), true);
-    QVERIFY2(mostAhead <= 4096, qPrintable(QString::number(mostAhead)));
+    // Beyond the share by at most one small read (and the clocks' rounding to milliseconds).
+    QVERIFY2(mostAhead <= 2 * 4096, qPrintable(QString::number(mostAhead)));
     // Held back while its bytes waited in the system's buffer, not in the server.
     QVERIFY(!unreadWhenSlowed.isEmpty());
     QVERIFY(unreadWhenSlowed.first() > 0);

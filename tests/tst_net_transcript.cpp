@@ -9,6 +9,7 @@
 
 #include "platform/LessonTranscript.h"
 #include "platform/PanelStatusBar.h"
+#include "platform/ReadShare.h"
 #include "platform/ServerSocket.h"
 
 #include <QAction>
@@ -16,6 +17,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -74,6 +77,7 @@ private slots:
     void unwritableFolderIsSaidOnceAndTheChatGoesOn();
     void menuEntryShowsTheFolder();
     void headlessTranscriptHoldsTheConsoleLines();
+    void floodFromOneStudentLeavesTheLessonWhole();
 };
 
 void TranscriptWindowTest::keptFromListenToShutDown()
@@ -224,6 +228,94 @@ void TranscriptWindowTest::headlessTranscriptHoldsTheConsoleLines()
     QVERIFY(transcript.join('\n').contains(QStringLiteral("C 127.000.000.002: Grüße ^[]0;x^G")));
     QVERIFY(transcript.join('\n').contains(
         QStringLiteral("Client 127.000.000.002 left (0 connected)")));
+}
+
+void TranscriptWindowTest::floodFromOneStudentLeavesTheLessonWhole()
+{
+    DataHome data;
+    StartedWindow started(ProgramKind::ServerOnly, QStringLiteral("Tarquand"));
+    TFoChat &w = *started.window;
+    QTRY_VERIFY(inside(w).ServSock()->active());
+    const LessonTranscript &transcript = inside(w).FTranscript();
+    // The flooder's budget is used up at once, not at its share of the server (tested apart).
+    inside(w).FShareRule() = ShareRule{};
+    inside(w).Shares()->setRule(ShareRule{});
+    auto flooder = connectRawClient("127.0.0.2");
+    QVERIFY(flooder);
+    QVERIFY(readUntil(*flooder, "#CommList127.000.000.002").endsWith("#CommList127.000.000.002"));
+    auto classmate = connectRawClient("127.0.0.3");
+    QVERIFY(classmate);
+    const QByteArray both = "#CommList127.000.000.002,127.000.000.003";
+    QVERIFY(readUntil(*classmate, both).endsWith(both));
+
+    // A line in class, then the flood: more than the student's budget, the others reading all
+    // along.
+    const QByteArray before = "before the flood " + QByteArray(3000, 'b');
+    QVERIFY(flooder->send(before));
+    QVERIFY(readUntil(*flooder, before).endsWith(before));
+    const qint64 budget = transcript.bounds().fullBytesPerSender;
+    const QByteArray floodLine(4000, 'f');
+    for (qint64 sent = 0; sent < budget + 64 * 1024; sent += floodLine.size()) {
+        QVERIFY(flooder->send(floodLine));
+        flooder->readAvailable();
+        classmate->readAvailable();
+    }
+    QVERIFY(flooder->send("end of the flood"));
+    QVERIFY(readUntil(*flooder, "end of the flood").endsWith("end of the flood"));
+
+    // The rest of the lesson: a classmate's long line, a join and a leave, the teacher, and
+    // more lines of the flooder, each its own message.
+    const QByteArray classmateLine = "a classmate " + QByteArray(3000, 'c');
+    QVERIFY(classmate->send(classmateLine));
+    QVERIFY(readUntil(*classmate, classmateLine).endsWith(classmateLine));
+    auto visitor = connectRawClient("127.0.0.4");
+    QVERIFY(visitor);
+    QVERIFY(readUntil(*classmate, "127.000.000.004").endsWith("127.000.000.004"));
+    QVERIFY(visitor->finish());
+    QVERIFY(readUntil(*classmate, both).endsWith(both));
+    inside(w).MoWrit()->setPlainText(QStringLiteral("Stop that, please"));
+    inside(w).MoWritKeyDown(Qt::Key_Return, Qt::NoModifier);
+    QVERIFY(readUntil(*classmate, "Stop that, please").endsWith("Stop that, please"));
+    QStringList later;
+    for (int i = 1; i <= 3; ++i) {
+        const QByteArray line = "later " + QByteArray::number(i) + ' ' + QByteArray(300, 'h');
+        QVERIFY(flooder->send(line));
+        QVERIFY(readUntil(*flooder, line).endsWith(line));
+        later.append(QStringLiteral("C 127.000.000.002: ") + QString::fromLatin1(line.left(181)) +
+                     QStringLiteral(" [... 127 more characters]"));
+    }
+    QVERIFY(transcript.recording());
+
+    const QStringList lines = unstamped(transcript.filePath());
+    const QString note = QStringLiteral("Lines from 127.000.000.002 are kept short from here on: "
+                                        "they passed 1 MiB in this lesson.");
+    QCOMPARE(lines.count(note), 1);
+    const qsizetype from = lines.indexOf(note);
+    // Before the note, the flood in full and within the budget; after it, every line of the
+    // flooder short, the lesson's other lines whole.
+    qint64 full = 0;
+    for (const QString &line : lines.mid(0, from)) {
+        if (line.startsWith(QStringLiteral("C 127.000.000.002: ")))
+            full += line.toUtf8().size() + 10;
+    }
+    QVERIFY(lines.mid(0, from).contains("C 127.000.000.002: " + QString::fromLatin1(before)));
+    QVERIFY2(full <= budget, qPrintable(QString::number(full)));
+    // However the server's reads cut the flood into messages: one short line each.
+    static const QRegularExpression shortFlood(QStringLiteral(
+        R"(^C 127\.000\.000\.002: [a-z ]{1,181}( \[\.\.\. \d+ more characters\])?$)"));
+    const QStringList after = lines.mid(from + 1);
+    qsizetype flooded = 0;
+    while (flooded < after.size() && shortFlood.match(after.at(flooded)).hasMatch())
+        ++flooded;
+    QVERIFY(flooded > 0);
+    const QStringList rest{"C 127.000.000.003: " + QString::fromLatin1(classmateLine),
+                           "Client 127.000.000.004 joined (3 connected)",
+                           "Client 127.000.000.004 left (2 connected)"};
+    QCOMPARE(after.mid(flooded, 3), rest);
+    QVERIFY2(after.value(flooded + 3).startsWith(QStringLiteral("S ")) &&
+                 after.value(flooded + 3).endsWith(QStringLiteral(": Stop that, please")),
+             qPrintable(after.value(flooded + 3)));
+    QCOMPARE(after.mid(flooded + 4), later);
 }
 
 QTEST_MAIN(TranscriptWindowTest)

@@ -9,9 +9,15 @@
 
 #include "platform/HttpGate.h"
 #include "platform/PanelStatusBar.h"
+#include "platform/ReadShare.h"
 #include "platform/ServerSocket.h"
+#include "platform/WebPeer.h"
 #include "platform/WebServer.h"
+#include "platform/WebSocketFrames.h"
+#include "protocol/AddressLimit.h"
 #include "res/ChatAni.h"
+#include "settings/SettingsFile.h"
+#include "support/SocketConnectionAccess.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -21,6 +27,9 @@
 #include <QTest>
 #include <QWebSocket>
 #include <memory>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 namespace {
 constexpr quint16 WebPort = 8080;
@@ -45,9 +54,9 @@ public:
                                5000);
     }
     // Waits until a frame equal to text has come; true when it came.
-    bool waitFor(const QString &text)
+    bool waitFor(const QString &text, int timeoutMs = 5000)
     {
-        return QTest::qWaitFor([&] { return frames.contains(text); }, 5000);
+        return QTest::qWaitFor([&] { return frames.contains(text); }, timeoutMs);
     }
     bool waitClosed()
     {
@@ -72,6 +81,106 @@ QByteArray answerTo(const QByteArray &request)
 QByteArray pageRequest()
 {
     return "GET / HTTP/1.1\r\nHost: 127.0.0.1:8080\r\n\r\n";
+}
+
+QByteArray upgradeRequest(const QByteArray &host = "127.0.0.1:8080",
+                          const QByteArray &origin = QByteArray())
+{
+    return "GET /chat HTTP/1.1\r\nHost: " + host +
+           "\r\nConnection: Upgrade\r\nUpgrade: websocket\r\nSec-WebSocket-Version: 13\r\n" +
+           (origin.isEmpty() ? QByteArray() : "Origin: " + origin + "\r\n") +
+           "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n";
+}
+
+// One frame from the server: its opcode and payload.
+struct ServerFrame
+{
+    int opcode = -1;
+    QByteArray payload;
+};
+
+// A browser made of raw bytes, to send what no browser would: it reads the server's frames
+// itself, and reads nothing unless asked.
+class RawBrowser
+{
+public:
+    explicit RawBrowser(const QByteArray &localAddress) : client(localAddress) {}
+    // Connects and sends the upgrade with what follows it in the same send; true on "101".
+    bool open(const QByteArray &behind = QByteArray())
+    {
+        if (!client.connectTo(WebPort) || !client.send(upgradeRequest() + behind))
+            return false;
+        stream = readUntil(client, "\r\n\r\n");
+        const qsizetype end = stream.indexOf("\r\n\r\n");
+        const bool switched = stream.startsWith("HTTP/1.1 101 ") && end >= 0;
+        stream.remove(0, end + 4);
+        return switched;
+    }
+    // The next whole frame, waiting a bounded time; opcode -1 when none came.
+    ServerFrame next()
+    {
+        ServerFrame frame;
+        QDeadlineTimer deadline(RawClient::DefaultWaitMs);
+        while (!take(frame) && !deadline.hasExpired() && !client.peerClosed())
+            stream += client.read(1, int(qMax<qint64>(deadline.remainingTime(), 1)));
+        return frame;
+    }
+    // Reads frames until a text frame contains text; true when one came.
+    bool waitForText(const QByteArray &text)
+    {
+        for (int i = 0; i < 1000; ++i) {
+            const ServerFrame frame = next();
+            if (frame.opcode < 0)
+                return false;
+            if (frame.opcode == WebSocketFrames::Text && frame.payload.contains(text))
+                return true;
+        }
+        return false;
+    }
+    // Reads frames until a close frame; its code, or -1 when the stream ended without one.
+    int closeCode()
+    {
+        for (int i = 0; i < 1000; ++i) {
+            const ServerFrame frame = next();
+            if (frame.opcode < 0)
+                return -1;
+            if (frame.opcode == WebSocketFrames::Close && frame.payload.size() >= 2)
+                return quint8(frame.payload[0]) << 8 | quint8(frame.payload[1]);
+        }
+        return -1;
+    }
+
+    RawClient client;
+    QByteArray stream;
+
+private:
+    bool take(ServerFrame &frame)
+    {
+        if (stream.size() < 2)
+            return false;
+        qint64 size = quint8(stream[1]) & 0x7F;
+        qsizetype head = 2;
+        if (size >= 126) {
+            const int bytes = size == 126 ? 2 : 8;
+            if (stream.size() < 2 + bytes)
+                return false;
+            size = 0;
+            for (int i = 0; i < bytes; ++i)
+                size = size << 8 | quint8(stream[2 + i]);
+            head += bytes;
+        }
+        if (stream.size() - head < size)
+            return false;
+        frame.opcode = quint8(stream[0]) & 0x0F;
+        frame.payload = stream.mid(head, size);
+        stream.remove(0, head + size);
+        return true;
+    }
+};
+
+QByteArray textFrame(const QByteArray &text)
+{
+    return WebSocketFrames::clientFrame(WebSocketFrames::Text, text);
 }
 } // namespace
 
@@ -98,12 +207,29 @@ private slots:
     void hostileFramesCloseOnlyTheirBrowser();
     void pageFromAnotherSiteIsNoClient();
     void browserThatStopsReadingIsDropped();
+    void pingsWithoutReadingMeetTheBound();
+    void browsersThatReadStayBesideAFastSender();
+    void framesAgainstTheRulesAreClosedWithTheirCode_data();
+    void framesAgainstTheRulesAreClosedWithTheirCode();
+    void foreignHostGetsNoPageAndNoWebSocket_data();
+    void foreignHostGetsNoPageAndNoWebSocket();
+    void browsersAreAskedWhenSilent();
+    void connectionCloseEndsAfterTheAnswer();
+    void smallFramesOfOneReadAreOneMessage();
+    void longMessageHeldBackByTheShareIsNoUnfinishedOne();
+    void aStreamingBrowserIsSlowedNotCutOff();
     void noPageWhenTheWebPortIsOff();
     void webPortFollowsListening();
     void takenWebPortLeavesTheChatRunning();
 
 private:
     TFoChat &server() { return *FServer->window; }
+    // Every sender read at once, also after a change of page mode.
+    void shareOff()
+    {
+        inside(server()).FShareRule() = ShareRule{};
+        inside(server()).Shares()->setRule(ShareRule{});
+    }
 
     std::unique_ptr<StartedWindow> FServer;
 };
@@ -277,25 +403,28 @@ void WebClientTest::badRequestsAreAnsweredAndServingGoesOn_data()
     QTest::addColumn<QByteArray>("status");
     QTest::newRow("the page") << pageRequest() << QByteArray("HTTP/1.1 200 OK");
     QTest::newRow("the page with a query")
-        << QByteArray("GET /?x=<script> HTTP/1.1\r\nHost: a\r\n\r\n")
+        << QByteArray("GET /?x=<script> HTTP/1.1\r\nHost: 127.0.0.1:8080\r\n\r\n")
         << QByteArray("HTTP/1.1 200 OK");
-    QTest::newRow("another path") << QByteArray("GET /etc/passwd HTTP/1.1\r\nHost: a\r\n\r\n")
+    QTest::newRow("another path") << QByteArray(
+                                         "GET /etc/passwd HTTP/1.1\r\nHost: 127.0.0.1:8080\r\n\r\n")
                                   << QByteArray("HTTP/1.1 404 Not Found");
     QTest::newRow("a path that climbs")
-        << QByteArray("GET /../../ChatHelp.txt HTTP/1.1\r\nHost: a\r\n\r\n")
+        << QByteArray("GET /../../ChatHelp.txt HTTP/1.1\r\nHost: 127.0.0.1:8080\r\n\r\n")
         << QByteArray("HTTP/1.1 404 Not Found");
     QTest::newRow("the WebSocket's path without upgrade")
-        << QByteArray("GET /chat HTTP/1.1\r\nHost: a\r\n\r\n")
+        << QByteArray("GET /chat HTTP/1.1\r\nHost: 127.0.0.1:8080\r\n\r\n")
         << QByteArray("HTTP/1.1 404 Not Found");
     QTest::newRow("POST to the page")
-        << QByteArray("POST / HTTP/1.1\r\nHost: a\r\nContent-Length: 3\r\n\r\nabc")
+        << QByteArray("POST / HTTP/1.1\r\nHost: 127.0.0.1:8080\r\nContent-Length: 3\r\n\r\nabc")
         << QByteArray("HTTP/1.1 405 Method Not Allowed");
-    QTest::newRow("DELETE the page") << QByteArray("DELETE / HTTP/1.1\r\nHost: a\r\n\r\n")
-                                     << QByteArray("HTTP/1.1 405 Method Not Allowed");
+    QTest::newRow("DELETE the page")
+        << QByteArray("DELETE / HTTP/1.1\r\nHost: 127.0.0.1:8080\r\n\r\n")
+        << QByteArray("HTTP/1.1 405 Method Not Allowed");
     QTest::newRow("an upgrade elsewhere")
-        << QByteArray("GET /other HTTP/1.1\r\nHost: a\r\nConnection: Upgrade\r\nUpgrade: "
-                      "websocket\r\nSec-WebSocket-Version: 13\r\nSec-WebSocket-Key: "
-                      "dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n")
+        << QByteArray(
+               "GET /other HTTP/1.1\r\nHost: 127.0.0.1:8080\r\nConnection: Upgrade\r\nUpgrade: "
+               "websocket\r\nSec-WebSocket-Version: 13\r\nSec-WebSocket-Key: "
+               "dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n")
         << QByteArray("HTTP/1.1 404 Not Found");
     QTest::newRow("not HTTP at all")
         << QByteArray("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\r\n\r\n") << QByteArray();
@@ -319,14 +448,16 @@ void WebClientTest::slowOrEndlessRequestsAreDropped_data()
     QTest::addColumn<QByteArray>("start");
     QTest::addColumn<qsizetype>("flood");
     // A request that never ends its headers: dropped after a few seconds.
-    QTest::newRow("slow headers") << QByteArray("GET / HTTP/1.1\r\nHost: a\r\nX-Wait: ")
+    QTest::newRow("slow headers") << QByteArray(
+                                         "GET / HTTP/1.1\r\nHost: 127.0.0.1:8080\r\nX-Wait: ")
                                   << qsizetype(0);
     // Headers without end: dropped after a few KiB.
     QTest::newRow("endless headers")
-        << QByteArray("GET / HTTP/1.1\r\nHost: a\r\nX-Big: ") << qsizetype(256 * 1024);
+        << QByteArray("GET / HTTP/1.1\r\nHost: 127.0.0.1:8080\r\nX-Big: ") << qsizetype(256 * 1024);
     // A body without end after a valid request line.
     QTest::newRow("endless body")
-        << QByteArray("POST / HTTP/1.1\r\nHost: a\r\nContent-Length: 100000000\r\n\r\n")
+        << QByteArray(
+               "POST / HTTP/1.1\r\nHost: 127.0.0.1:8080\r\nContent-Length: 100000000\r\n\r\n")
         << qsizetype(256 * 1024);
 }
 
@@ -354,6 +485,8 @@ void WebClientTest::hostileFramesCloseOnlyTheirBrowser_data()
 
 void WebClientTest::hostileFramesCloseOnlyTheirBrowser()
 {
+    // The bound, without the share that reads a long message slowly.
+    shareOff();
     QFETCH(int, kind);
     auto student = connectRawClient("127.0.0.2");
     Browser calm;
@@ -402,6 +535,8 @@ void WebClientTest::browserThatStopsReadingIsDropped()
     QVERIFY(readUntil(frozen, "\r\n\r\n").startsWith("HTTP/1.1 101"));
     auto student = connectRawClient("127.0.0.2");
     QTRY_COMPARE(inside(server()).LiBxClie()->count(), 2);
+    // The student may write as fast as it can: the frozen browser is the point here.
+    shareOff();
 
     // The student writes a lot; the frozen browser's queue outgrows the bound and it is dropped,
     // while the student gets every echo.
@@ -469,6 +604,282 @@ void WebClientTest::takenWebPortLeavesTheChatRunning()
     QVERIFY(window.boxes.boxes.isEmpty());
     auto student = connectRawClient("127.0.0.2");
     QTRY_COMPARE(inside(*window.window).LiBxClie()->count(), 1);
+}
+
+void WebClientTest::pingsWithoutReadingMeetTheBound()
+{
+    // The bound on what a peer leaves unread, without the share that slows the sender.
+    shareOff();
+    // Pings whose pongs are never read: the pongs wait in the same bounded queue as lines do,
+    // so the browser is dropped as one that reads nothing, and the queue never outgrows it.
+    RawBrowser pinger("127.0.0.3");
+    const int small = 4096;
+    ::setsockopt(pinger.client.descriptor(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    QVERIFY(pinger.open());
+    QTRY_COMPARE(inside(server()).LiBxClie()->count(), 1);
+    const auto *peer = qobject_cast<const WebPeer *>(inside(server()).WebServ()->connection(0));
+    QVERIFY(peer);
+    const QPointer<const WebPeer> watched(peer);
+    QByteArray pings;
+    for (int i = 0; i < 1000; ++i)
+        pings += WebSocketFrames::clientFrame(WebSocketFrames::Ping, QByteArray(125, 'p'));
+    qint64 mostQueued = 0;
+    for (int i = 0; i < 2000 && watched && pinger.client.send(pings, 2000); ++i)
+        mostQueued = qMax(mostQueued, watched->bytesToWrite());
+    QTRY_COMPARE(inside(server()).LiBxClie()->count(), 0);
+    QVERIFY(mostQueued <= SocketConnection::MaxQueuedBytes);
+    QVERIFY(FServer->boxes.texts().join('\n').contains("buffer"));
+}
+
+void WebClientTest::browsersThatReadStayBesideAFastSender()
+{
+    // The bound on what a peer leaves unread, without the share that slows the sender.
+    shareOff();
+    std::vector<std::unique_ptr<Browser>> browsers;
+    for (int i = 0; i < 3; ++i) {
+        browsers.push_back(std::make_unique<Browser>());
+        QVERIFY(browsers.back()->waitOpen());
+    }
+    auto sender = connectRawClient("127.0.0.2");
+    QTRY_COMPARE(inside(server()).LiBxClie()->count(), 4);
+    // Several MiB as fast as the sender can, while the browsers read what comes: what the
+    // server has not handed to the system yet does not count against them.
+    const QByteArray chunk(256 * 1024, 'f');
+    for (int i = 0; i < 40; ++i) {
+        QVERIFY(sender->send(chunk));
+        sender->readAvailable();
+    }
+    QVERIFY(sender->send("the end"));
+    // Each browser works off several MiB of frames first.
+    for (const auto &browser : browsers)
+        QVERIFY(browser->waitFor("C 127.000.000.002: the end", 60000));
+    QCOMPARE(inside(server()).LiBxClie()->count(), 4);
+    for (const auto &browser : browsers)
+        QVERIFY(!browser->closed);
+    QVERIFY(FServer->boxes.boxes.isEmpty());
+}
+
+void WebClientTest::framesAgainstTheRulesAreClosedWithTheirCode_data()
+{
+    using namespace WebSocketFrames;
+    QTest::addColumn<QByteArray>("frames");
+    QTest::addColumn<int>("code");
+    QTest::newRow("unmasked") << clientFrame(Text, "#CommList1.2.3.4", true, false)
+                              << int(ProtocolError);
+    QTest::newRow("reserved bit") << clientFrame(Text, "hi", true, true, 0x01020304, 4)
+                                  << int(ProtocolError);
+    QTest::newRow("a ping beyond 125 bytes")
+        << clientFrame(Ping, QByteArray(126, 'p')) << int(ProtocolError);
+    QTest::newRow("not UTF-8") << clientFrame(Text, "caf\xe9") << int(InvalidText);
+    // Fragments that grow beyond one message's bound end at the bound.
+    const QByteArray half(WebServer::MaxMessageBytes / 2 + 1, 'x');
+    QTest::newRow("fragments beyond the bound")
+        << clientFrame(Text, half, false) + clientFrame(Continuation, half, false) << int(TooBig);
+    // A message begun and never finished: closed at its deadline.
+    QTest::newRow("unfinished fragments")
+        << clientFrame(Text, "begun", false) + clientFrame(Continuation, "and on", false)
+        << int(PolicyViolated);
+    QTest::newRow("an unfinished frame")
+        << clientFrame(Text, "cut").chopped(1) << int(PolicyViolated);
+}
+
+void WebClientTest::framesAgainstTheRulesAreClosedWithTheirCode()
+{
+    QFETCH(QByteArray, frames);
+    QFETCH(int, code);
+    inside(server()).WebServ()->setMessageTimeout(200);
+    auto student = connectRawClient("127.0.0.2");
+    RawBrowser hostile("127.0.0.3");
+    QVERIFY(hostile.open());
+    QTRY_COMPARE(inside(server()).LiBxClie()->count(), 2);
+    QVERIFY(hostile.client.send(frames));
+    QCOMPARE(hostile.closeCode(), code);
+    QVERIFY(hostile.client.waitForClose());
+    QTRY_COMPARE(inside(server()).LiBxClie()->count(), 1);
+    // Nothing of it reached the class; the teacher is told, as for a TCP client's failed read.
+    QVERIFY(student->send("still here"));
+    const QByteArray read = readUntil(*student, "E 127.000.000.002: still here");
+    QVERIFY(read.contains("E 127.000.000.002: still here"));
+    QVERIFY(!read.contains("C 127.000.000.003: "));
+    QCOMPARE(FServer->boxes.boxes.size(), 1);
+}
+
+void WebClientTest::foreignHostGetsNoPageAndNoWebSocket_data()
+{
+    QTest::addColumn<QList<QByteArray>>("pieces");
+    QTest::addColumn<QByteArray>("status");
+    const QByteArray evil = "evil.example:8080";
+    // A name of another site that was made to lead here (DNS rebinding), with its own origin.
+    QTest::newRow("page under another name")
+        << QList<QByteArray>{"GET / HTTP/1.1\r\nHost: " + evil + "\r\n\r\n"}
+        << QByteArray("HTTP/1.1 421 Misdirected Request");
+    QTest::newRow("WebSocket under another name")
+        << QList<QByteArray>{upgradeRequest(evil, "http://" + evil)}
+        << QByteArray("HTTP/1.1 421 Misdirected Request");
+    QTest::newRow("WebSocket under another port")
+        << QList<QByteArray>{upgradeRequest("127.0.0.1:9090", "http://127.0.0.1:9090")}
+        << QByteArray("HTTP/1.1 421 Misdirected Request");
+    QTest::newRow("head in pieces")
+        << QList<QByteArray>{"GET / HTTP/1.1\r\nHo", "st: " + evil + "\r\n", "\r\n"}
+        << QByteArray("HTTP/1.1 421 Misdirected Request");
+    QTest::newRow("two Host headers")
+        << QList<QByteArray>{"GET / HTTP/1.1\r\nHost: 127.0.0.1:8080\r\nHost: " + evil + "\r\n\r\n"}
+        << QByteArray("HTTP/1.1 421 Misdirected Request");
+    QTest::newRow("no Host") << QList<QByteArray>{"GET / HTTP/1.1\r\n\r\n"}
+                             << QByteArray("HTTP/1.1 421 Misdirected Request");
+    QTest::newRow("localhost") << QList<QByteArray>{"GET / HTTP/1.1\r\nHost: LocalHost\r\n\r\n"}
+                               << QByteArray("HTTP/1.1 200 OK");
+    QTest::newRow("another loopback address")
+        << QList<QByteArray>{"GET / HTTP/1.1\r\nHost: 127.0.0.9:8080\r\n\r\n"}
+        << QByteArray("HTTP/1.1 200 OK");
+}
+
+void WebClientTest::foreignHostGetsNoPageAndNoWebSocket()
+{
+    QFETCH(QList<QByteArray>, pieces);
+    QFETCH(QByteArray, status);
+    RawClient client("127.0.0.1");
+    QVERIFY(client.connectTo(WebPort));
+    for (const QByteArray &piece : pieces) {
+        QVERIFY(client.send(piece));
+        // Each piece arrives on its own: the server reads before the next one is sent.
+        settle(50);
+    }
+    const QByteArray answer = readUntil(client, "\r\n\r\n");
+    QCOMPARE(answer.left(answer.indexOf("\r\n")), status);
+    // A refused request's connection ends after the answer.
+    if (!status.endsWith(" OK"))
+        QVERIFY(client.waitForClose());
+    QCOMPARE(inside(server()).LiBxClie()->count(), 0);
+}
+
+void WebClientTest::browsersAreAskedWhenSilent()
+{
+    Browser browser;
+    QVERIFY(browser.waitOpen());
+    QTRY_COMPARE(inside(server()).WebServ()->connectionCount(), 1);
+    const auto *peer = qobject_cast<const WebPeer *>(inside(server()).WebServ()->connection(0));
+    QVERIFY(peer);
+    const int descriptor = SocketConnectionAccess::descriptor(peer->socket());
+    int value = 0;
+    socklen_t length = sizeof value;
+    QCOMPARE(::getsockopt(descriptor, SOL_SOCKET, SO_KEEPALIVE, &value, &length), 0);
+    QCOMPARE(value, 1);
+    QCOMPARE(::getsockopt(descriptor, IPPROTO_TCP, TCP_KEEPIDLE, &value, &length), 0);
+    QCOMPARE(value, 30);
+    QCOMPARE(::getsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &value, &length), 0);
+    QCOMPARE(value, 1);
+}
+
+void WebClientTest::connectionCloseEndsAfterTheAnswer()
+{
+    // Without the request's wish the connection would live this long.
+    inside(server()).WebServ()->setRequestTimeout(600000);
+    RawClient client("127.0.0.1");
+    QVERIFY(client.connectTo(WebPort));
+    QVERIFY(client.send("GET / HTTP/1.1\r\nHost: 127.0.0.1:8080\r\nConnection: close\r\n\r\n"));
+    QByteArray answer;
+    QDeadlineTimer deadline(10000);
+    while (!client.peerClosed() && !deadline.hasExpired())
+        answer += client.read(1 << 20, 1000);
+    QVERIFY(client.peerClosed());
+    QVERIFY(answer.startsWith("HTTP/1.1 200 OK"));
+    QVERIFY(answer.trimmed().endsWith("</html>"));
+}
+
+void WebClientTest::smallFramesOfOneReadAreOneMessage()
+{
+    auto student = connectRawClient("127.0.0.2");
+    // Frames right behind the upgrade, in the same send: Qt has read them before the
+    // connection is handed over, and they count as that read's.
+    QByteArray frames;
+    QByteArray expected;
+    for (int i = 0; i < 50; ++i) {
+        const QByteArray line = "line " + QByteArray::number(i);
+        frames += textFrame(line);
+        expected += (i ? "\r\nC 127.000.000.003: " : "C 127.000.000.003: ") + line;
+    }
+    RawBrowser browser("127.0.0.3");
+    QVERIFY(browser.open(frames));
+    // No close frame went out when Qt let go of the connection: the page marker comes first.
+    const ServerFrame first = browser.next();
+    QCOMPARE(first.opcode, int(WebSocketFrames::Text));
+    QCOMPARE(first.payload, QByteArray("#EchoOfOf"));
+    const QByteArray got = readUntil(*student, expected);
+    QVERIFY2(got.contains(expected), got.right(300).constData());
+    // And again over the connection of our own, a ping among them answered with its pong.
+    QVERIFY(browser.client.send(textFrame("one") +
+                                WebSocketFrames::clientFrame(WebSocketFrames::Ping, "are you") +
+                                textFrame("two")));
+    const QByteArray again = "C 127.000.000.003: one\r\nC 127.000.000.003: two";
+    QVERIFY(readUntil(*student, again).contains(again));
+    ServerFrame pong;
+    for (int i = 0; i < 100 && pong.opcode != WebSocketFrames::Pong; ++i)
+        pong = browser.next();
+    QCOMPARE(pong.payload, QByteArray("are you"));
+    QCOMPARE(inside(server()).LiBxClie()->count(), 2);
+}
+
+void WebClientTest::longMessageHeldBackByTheShareIsNoUnfinishedOne()
+{
+    // A long paste is read within the share, long after its deadline would have passed: the
+    // time the server holds it back is not the browser's.
+    inside(server()).WebServ()->setMessageTimeout(200);
+    auto student = connectRawClient("127.0.0.2");
+    Browser browser;
+    QVERIFY(browser.waitOpen());
+    QTRY_COMPARE(inside(server()).LiBxClie()->count(), 2);
+    const QString paste(700 * 1024, QLatin1Char('p'));
+    browser.socket.sendTextMessage(paste + QStringLiteral("end"));
+    QByteArray read;
+    QDeadlineTimer deadline(60000);
+    while (!read.contains("pend") && !deadline.hasExpired() && !student->peerClosed() &&
+           !browser.closed)
+        read += student->read(1 << 20, 1000);
+    QVERIFY(read.contains("C 127.000.000.001: pppp"));
+    QVERIFY(read.contains("pend"));
+    QVERIFY(!browser.closed);
+    QCOMPARE(inside(server()).LiBxClie()->count(), 2);
+}
+
+void WebClientTest::aStreamingBrowserIsSlowedNotCutOff()
+{
+    auto reader = connectRawClient("127.0.0.2");
+    RawBrowser streamer("127.0.0.3");
+    QVERIFY(streamer.open());
+    const QByteArray list = "#CommList127.000.000.002,127.000.000.003";
+    QVERIFY(readUntil(*reader, list).endsWith(list));
+    // Small frames far beyond the share's burst, sent as fast as the system takes them: the
+    // rest waits in the browser's own buffers, and every frame arrives, in order.
+    QByteArray sent;
+    QByteArray frames;
+    for (int i = 0; sent.size() < 3 * DefaultShareRule.burstBytes; ++i) {
+        const QByteArray text = QByteArray::number(i) + ';';
+        sent += text;
+        frames += textFrame(text);
+    }
+    QVERIFY(streamer.client.send(frames, 60000));
+    const QByteArray head = "C 127.000.000.003: ";
+    // The last frame's text, behind a head or a blank.
+    const QByteArray last = ' ' + sent.mid(sent.lastIndexOf(';', sent.size() - 2) + 1);
+    QByteArray received;
+    QDeadlineTimer deadline(60000);
+    while (!received.endsWith(last) && !deadline.hasExpired()) {
+        streamer.client.readAvailable();
+        received += reader->read(1, 100);
+        received += reader->readAvailable();
+    }
+    // A read's frames are one message; its lines beyond the relay's bound of line breaks
+    // arrive joined with blanks.
+    const QByteArray relayed =
+        relayedBytes(received, head).replace("\r\n", "").replace(' ', QByteArray());
+    QCOMPARE(relayed.size(), sent.size());
+    QVERIFY(relayed == sent);
+    // The teacher is told; the browser is still in the lesson.
+    QCOMPARE(inside(server()).StatusBar()->panelText(1),
+             QLatin1Char(' ') + slowedSenderText(QStringLiteral("127.0.0.3")));
+    QCOMPARE(inside(server()).LiBxClie()->count(), 2);
+    QVERIFY(FServer->boxes.boxes.isEmpty());
 }
 
 QTEST_MAIN(WebClientTest)

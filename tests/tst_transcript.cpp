@@ -1,5 +1,6 @@
 // The lesson transcript's file: made with the first line, flushed per line, never overwritten,
-// pruned to the newest lessons, fed by the console log, stopped once when it cannot be written.
+// pruned to the newest lessons, fed by the console log, stopped once when it cannot be written;
+// a student's flood shortens that student's lines and ends nothing.
 
 #include "support/TestFiles.h"
 
@@ -53,6 +54,10 @@ private slots:
     void unwritableFolderStopsItOnce();
     void failedWriteStopsItOnce();
     void floodStopsItAtItsBound();
+    void floodShortensOnlyTheFloodersLines();
+    void everyLessonHasItsOwnBudget();
+    void shortForm_data();
+    void shortForm();
     void prunedToTheNewestLessons();
     void lessonFolderFollowsXdg_data();
     void lessonFolderFollowsXdg();
@@ -205,15 +210,117 @@ void TranscriptTest::failedWriteStopsItOnce()
 void TranscriptTest::floodStopsItAtItsBound()
 {
     QTemporaryDir data;
-    LessonTranscript transcript;
+    LessonTranscript::Bounds bounds;
+    bounds.maxBytes = 4 * 1024 * 1024;
+    LessonTranscript transcript(bounds);
     StopRecorder stops(transcript);
     transcript.record(data.path(), Began);
     const QString mebibyteLine(1024 * 1024 - 1, QLatin1Char('x'));
-    for (int i = 0; i < 70; ++i)
+    for (int i = 0; i < 6; ++i)
         transcript.writeLine(mebibyteLine);
-    QCOMPARE(stops.reasons, QStringList{QStringLiteral("Lesson transcript stopped at 64 MiB: ") +
+    QCOMPARE(stops.reasons, QStringList{QStringLiteral("Lesson transcript stopped at 4 MiB: ") +
                                         transcript.filePath()});
-    QCOMPARE(QFileInfo(transcript.filePath()).size(), LessonTranscript::MaxTranscriptBytes);
+    QCOMPARE(QFileInfo(transcript.filePath()).size(), bounds.maxBytes);
+    // The safety bound of a real lesson stands far above every student's budget.
+    const LessonTranscript::Bounds lesson;
+    QVERIFY(lesson.maxBytes >= 500 * lesson.fullBytesPerSender);
+}
+
+void TranscriptTest::floodShortensOnlyTheFloodersLines()
+{
+    QTemporaryDir data;
+    LessonTranscript::Bounds bounds;
+    bounds.fullBytesPerSender = 1000;
+    bounds.shortCharacters = 24;
+    LessonTranscript transcript(bounds);
+    StopRecorder stops(transcript);
+    transcript.record(data.path(), Began);
+    const QString a = QStringLiteral("127.000.000.002");
+    const QString b = QStringLiteral("127.000.000.003");
+    const QString floodLine = QStringLiteral("C 127.000.000.002: ") + QString(81, QLatin1Char('x'));
+    // Each flood line is 110 bytes with its stamp: nine fit the budget, the tenth does not.
+    for (int i = 0; i < 1000; ++i)
+        consoleLogFrom(a, {floodLine});
+    consoleLog(QStringLiteral("Client 127.000.000.004 joined (3 connected)"));
+    consoleLogFrom(b, {QStringLiteral("C 127.000.000.003: a classmate's line, long and whole")});
+    consoleLogFrom(a, {QStringLiteral("C 127.000.000.002: short"),
+                       QStringLiteral("C 127.000.000.002: second line")});
+    consoleLog(QStringLiteral("S 127.000.000.001: the teacher's line, long and whole as ever"));
+    consoleLogFrom(a, {QStringLiteral("C 127.000.000.002: \x1b[2J a last line")});
+    consoleLog(QStringLiteral("Client 127.000.000.002 left (2 connected)"));
+
+    const QStringList lines = unstamped(transcript.filePath());
+    const QString shortFlood = QStringLiteral("C 127.000.000.002: xxxxx [... 76 more characters]");
+    QStringList expected(9, floodLine);
+    expected.append(QStringLiteral(
+        "Lines from 127.000.000.002 are kept short from here on: they passed 1000 bytes in this "
+        "lesson."));
+    for (int i = 9; i < 1000; ++i)
+        expected.append(shortFlood);
+    expected += QStringList{"Client 127.000.000.004 joined (3 connected)",
+                            "C 127.000.000.003: a classmate's line, long and whole",
+                            "C 127.000.000.002: short [... 1 more line]",
+                            "S 127.000.000.001: the teacher's line, long and whole as ever",
+                            "C 127.000.000.002: ^[[2J [... 12 more characters]",
+                            "Client 127.000.000.002 left (2 connected)"};
+    QCOMPARE(lines.size(), expected.size());
+    QCOMPARE(lines, expected);
+    QVERIFY(stops.reasons.isEmpty());
+    QVERIFY(transcript.recording());
+}
+
+void TranscriptTest::everyLessonHasItsOwnBudget()
+{
+    QTemporaryDir data;
+    LessonTranscript::Bounds bounds;
+    bounds.fullBytesPerSender = 100;
+    bounds.shortCharacters = 10;
+    LessonTranscript transcript(bounds);
+    const QString a = QStringLiteral("127.000.000.002");
+    const QStringList line{QStringLiteral("C 127.000.000.002: ") + QString(60, QLatin1Char('y'))};
+    transcript.record(data.path(), Began);
+    transcript.writeLines(QStringLiteral("09:45:03"), line, a);
+    transcript.writeLines(QStringLiteral("09:45:04"), line, a);
+    const QString first = transcript.filePath();
+    transcript.record(data.path(), Began.addSecs(3600));
+    transcript.writeLines(QStringLiteral("10:45:03"), line, a);
+    QCOMPARE(unstamped(first).value(0), line.front());
+    QCOMPARE(unstamped(first).value(2), QStringLiteral("C 127.000. [... 69 more characters]"));
+    QCOMPARE(unstamped(transcript.filePath()), line);
+}
+
+void TranscriptTest::shortForm_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("keep");
+    QTest::addColumn<QString>("kept");
+    const QString pair = QStringLiteral("\U0001F600");
+    QTest::newRow("fits: kept as it is") << QStringList{"C x: hello"} << 10 << "C x: hello";
+    QTest::newRow("one character over")
+        << QStringList{"C x: hello!"} << 10 << "C x: hello [... 1 more character]";
+    QTest::newRow("cut") << QStringList{"C x: 0123456789"} << 7
+                         << "C x: 01 [... 8 more characters]";
+    QTest::newRow("later lines left out")
+        << QStringList{"C x: one", "C x: two", "C x: three"} << 10 << "C x: one [... 2 more lines]";
+    QTest::newRow("one later line")
+        << QStringList{"C x: one", "C x: two"} << 100 << "C x: one [... 1 more line]";
+    QTest::newRow("cut and lines") << QStringList{"C x: 0123456789", "C x: more"} << 5
+                                   << "C x:  [... 10 more characters, 1 more line]";
+    QTest::newRow("a character pair is never split")
+        << QStringList{"C x: " + pair + "z"} << 6 << "C x:  [... 3 more characters]";
+    QTest::newRow("a whole pair fits")
+        << QStringList{"C x: " + pair + "z"} << 7 << "C x: " + pair + " [... 1 more character]";
+    QTest::newRow("nothing kept") << QStringList{"abc"} << 0 << " [... 3 more characters]";
+    QTest::newRow("an empty line") << QStringList{""} << 5 << "";
+    QTest::newRow("no lines") << QStringList{} << 5 << "";
+}
+
+void TranscriptTest::shortForm()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(int, keep);
+    QFETCH(QString, kept);
+    QCOMPARE(shortenedLines(lines, keep), kept);
 }
 
 void TranscriptTest::prunedToTheNewestLessons()

@@ -50,7 +50,7 @@ QStringList listed(const QListWidget *list)
 {
     QStringList items;
     for (int i = 0; i < list->count(); ++i)
-        items.append(list->item(i)->text());
+        items.append(list->item(i)->text().replace(QLatin1Char('\n'), QLatin1Char(' ')));
     return items;
 }
 

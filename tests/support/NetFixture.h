@@ -25,7 +25,7 @@ QByteArray readLike(RawClient &client, const QByteArray &expected);
 // What a client read of the relay lines of one sender, with every relay line's head (letter,
 // blank, endpoint text, colon, blank) taken out: the sender's bytes as they were sent.
 QByteArray relayedBytes(const QByteArray &stream, const QByteArray &head);
-// The items of a list box.
+// The items of a list box, each on one line (the client list shows a mark on a row of its own).
 QStringList listed(const QListWidget *list);
 // Lets the event loop run a while; for checking that something does not happen.
 void settle(int milliseconds = 100);
