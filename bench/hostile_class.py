@@ -110,14 +110,16 @@ class Reader:
         # Everything up to the last ';' holds only whole heads: heads and lists have none.
         cut = buffer.rfind(b";") + 1
         chunk, self.pending = buffer[:cut], buffer[cut:]
+        # A browser's messages relayed together stand on lines of their own (CR LF, then the head
+        # again); the tokens hold no line breaks, so every one is the server's.
         at = 0
         for match in HEAD.finditer(chunk):
             if self.current:
-                self.current.feed(chunk[at:match.start()])
+                self.current.feed(chunk[at:match.start()].replace(b"\r\n", b""))
             self.current = self.followers.get(match.group(2)) if match.group(1) == b"C" else None
             at = match.end()
         if self.current:
-            self.current.feed(chunk[at:])
+            self.current.feed(chunk[at:].replace(b"\r\n", b""))
 
 
 class TcpStreamer:
