@@ -74,6 +74,8 @@ struct Options
     int browsers = 0;
     std::uint16_t webPort = DefaultWebPort;
     double rate = 5.0;
+    // Lines go out in groups of this many back to back (a paste), the groups at rate / burst.
+    int burst = 1;
     double seconds = 20.0;
     double drain = 10.0;
     // Acknowledge every read at once, which takes the server's Nagle wait out of the latency.
@@ -126,6 +128,7 @@ Options parseOptions(int argc, char **argv)
               options.webPort = std::uint16_t(tool::wholeNumber(value, 1, 65535));
           }},
          {"--rate", [&](const char *value) { options.rate = positiveNumber(value); }},
+         {"--burst", [&](const char *value) { options.burst = tool::wholeNumber(value, 1, 1000); }},
          {"--seconds", [&](const char *value) { options.seconds = positiveNumber(value); }},
          {"--drain", [&](const char *value) { options.drain = positiveNumber(value); }},
          {"--address", [&](const char *value) { options.address = value; }},
@@ -683,7 +686,9 @@ void Load::run()
             if (client.phase != Phase::Ready)
                 continue;
             sendLine(index);
-            const std::int64_t next = client.firstSendNs + std::int64_t(client.sent) * period;
+            const std::uint32_t burst = std::uint32_t(FOptions.burst);
+            const std::int64_t next =
+                client.firstSendNs + std::int64_t(client.sent / burst * burst) * period;
             if (next < FRunEndNs)
                 due.emplace(next, index);
         }
@@ -759,9 +764,9 @@ int Load::report() const
     const double toolCpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 
-    std::printf("clients %zu (%d of them browsers), %.3g lines/s each, %.1f s, server %s:%u "
-                "(web %u)\n",
-                FClients.size(), FOptions.browsers, FOptions.rate, seconds,
+    std::printf("clients %zu (%d of them browsers), %.3g lines/s each in groups of %d, %.1f s, "
+                "server %s:%u (web %u)\n",
+                FClients.size(), FOptions.browsers, FOptions.rate, FOptions.burst, seconds,
                 FOptions.address.c_str(), unsigned(ChatPort), unsigned(FOptions.webPort));
     std::printf("  connect              %.2f s, then %.2f s until quiet (%llu bytes of lists)\n",
                 double(FConnectNs) / 1e9, double(FSettleNs) / 1e9,
@@ -904,9 +909,10 @@ int checkFrames()
 int main(int argc, char **argv)
 {
     tool::name = "chat_load";
-    tool::usageLine = "chat_load [--clients N] [--browsers N] [--rate LINES_PER_S] [--seconds S] "
-                      "[--drain S] [--address 127.x.y.z] [--web-port PORT] [--quick-ack] "
-                      "[--timeline] | chat_load --self-check";
+    tool::usageLine =
+        "chat_load [--clients N] [--browsers N] [--rate LINES_PER_S] [--burst N] "
+        "[--seconds S] [--drain S] [--address 127.x.y.z] [--web-port PORT] [--quick-ack] "
+        "[--timeline] | chat_load --self-check";
     if (argc == 2 && std::string_view(argv[1]) == "--self-check")
         return checkFrames();
     const Options options = parseOptions(argc, argv);
