@@ -1,7 +1,5 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-# SPDX-License-Identifier: GPL-3.0-or-later
-# SPDX-License-Identifier: GPL-3.0-or-later
 """The students who try things, against a running server: clients that stream without pause
 (over TCP, or as a browser over a WebSocket on the web port), and one address that opens many
 slow connections, each sending one byte a second. Run it beside chat_load to see what the rest

@@ -1,7 +1,5 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# SPDX-License-Identifier: GPL-3.0-or-later
-# SPDX-License-Identifier: GPL-3.0-or-later
 # A class of 30 chatting (chat_load, 5 lines/s each) beside the students who try things
 # (hostile_class.py), one fresh server per row, printed side by side: the class alone; beside one
 # TCP streamer; beside one browser streamer (WebSocket on the web port); beside five TCP streamers

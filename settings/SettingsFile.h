@@ -49,5 +49,5 @@ quint16 loadWebPort(const QString &path, quint16 current);
 // beyond it is read later, never cut off: the defaults lie far above what a class writes by hand,
 // a long paste included, and hold one script that sends without pause to a small part of the
 // server. A value that does not parse or is below 0, or an absent key, keeps the current one.
-constexpr ShareRule DefaultShareRule{20, 100, 64 * 1024, 256 * 1024};
+constexpr ShareRule DefaultShareRule{20, 100, 64 * 1024, 64 * 1024};
 ShareRule loadShareRule(const QString &path, const ShareRule &current);
