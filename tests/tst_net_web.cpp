@@ -764,6 +764,8 @@ void WebClientTest::framesAgainstTheRulesAreClosedWithTheirCode()
 {
     QFETCH(QByteArray, frames);
     QFETCH(int, code);
+    // The rules of the framing, not the share: a mebibyte goes in at once.
+    shareOff();
     inside(server()).WebServ()->setMessageTimeout(200);
     auto student = connectRawClient("127.0.0.2");
     RawBrowser hostile("127.0.0.3");
