@@ -1,32 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # What Orca, the screen reader, says of the lesson: runs screen_reader_speech.py on the real test
-# display (CHAT_TEST_DISPLAY, see scripts/with-test-display.sh) with a session bus and the
-# accessibility bus of its own. Skips (exit 77) when the display, the buses, pyatspi, xdotool or
-# Orca are not there. Usage: screen_reader_speech.sh PROGRAM_FOLDER
+# display with the session and accessibility buses that accessibility_tree.sh sets up. Skips
+# (exit 77) when the display, the buses, pyatspi, xdotool or Orca are not there.
+# Usage: screen_reader_speech.sh PROGRAM_FOLDER
 set -uo pipefail
-programs="$1"
-here="$(cd "$(dirname "$0")" && pwd)"
-
-skip() {
-    echo "SKIP: $*"
+if ! command -v orca >/dev/null; then
+    echo "SKIP: orca (the screen reader) is not installed."
     exit 77
-}
-[ -n "${CHAT_TEST_DISPLAY:-}" ] || skip "no X display to test on; scripts/test.sh starts one."
-[ -S "/tmp/.X11-unix/X${CHAT_TEST_DISPLAY#:}" ] || skip "the X display $CHAT_TEST_DISPLAY is not running."
-command -v orca >/dev/null || skip "orca (the screen reader) is not installed."
-# Debian's pyatspi and Orca belong to the system's Python.
-python=/usr/bin/python3
-"$python" -c 'import pyatspi' 2>/dev/null || skip "python3-pyatspi is not installed."
-command -v dbus-run-session >/dev/null || skip "dbus-run-session (dbus-daemon) is not installed."
-launcher=""
-for candidate in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-launcher; do
-    [ -x "$candidate" ] && launcher="$candidate" && break
-done
-[ -n "$launcher" ] || skip "at-spi2-core (the accessibility bus) is not installed."
-command -v xdotool >/dev/null || skip "xdotool is not installed."
-
-export DISPLAY="$CHAT_TEST_DISPLAY" QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-export CHAT_PROGRAMS="$programs" AT_SPI_BUS_LAUNCHER="$launcher"
-unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
-exec dbus-run-session -- "$python" "$here/screen_reader_speech.py"
+fi
+exec "$(cd "$(dirname "$0")" && pwd)/accessibility_tree.sh" "$1" screen_reader_speech.py

@@ -157,8 +157,7 @@ void FaultTest::streamAndHugeMessageReachEveryoneWhole()
 {
     // What the stream and the huge message do to the server's memory, with no share to slow the
     // streamer down (its share is tested on its own).
-    inside(window()).FShareRule() = ShareRule{};
-    inside(window()).Shares()->setRule(ShareRule{});
+    liftShare(*window());
     auto streamer = connectRawClient("127.0.0.2");
     auto a = connectRawClient("127.0.0.3");
     auto b = connectRawClient("127.0.0.4");

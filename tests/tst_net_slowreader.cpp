@@ -32,8 +32,7 @@ void SlowReaderTest::slowReaderIsDroppedAndOthersGoOn()
         startChatWindow(ProgramKind::ServerOnly, folder.path(), QStringLiteral("Tarquand"));
     QTRY_VERIFY(inside(server).ServSock()->active());
     // The sender goes as fast as it can: the slow reader is the point here, not its share.
-    inside(server).FShareRule() = ShareRule{};
-    inside(server).Shares()->setRule(ShareRule{});
+    liftShare(*server);
     auto slow = connectRawClient("127.0.0.4");
     auto a = connectRawClient("127.0.0.2");
     auto b = connectRawClient("127.0.0.3");

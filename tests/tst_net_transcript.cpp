@@ -256,8 +256,7 @@ void TranscriptWindowTest::floodFromOneStudentLeavesTheLessonWhole()
     QTRY_VERIFY(inside(w).ServSock()->active());
     const LessonTranscript &transcript = inside(w).FTranscript();
     // The flooder's budget is used up at once, not at its share of the server (tested apart).
-    inside(w).FShareRule() = ShareRule{};
-    inside(w).Shares()->setRule(ShareRule{});
+    liftShare(w);
     auto flooder = connectRawClient("127.0.0.2");
     QVERIFY(flooder);
     QVERIFY(readUntil(*flooder, "#CommList127.000.000.002").endsWith("#CommList127.000.000.002"));

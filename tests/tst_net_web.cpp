@@ -244,11 +244,7 @@ private slots:
 private:
     TFoChat &server() { return *FServer->window; }
     // Every sender read at once, also after a change of page mode.
-    void shareOff()
-    {
-        inside(server()).FShareRule() = ShareRule{};
-        inside(server()).Shares()->setRule(ShareRule{});
-    }
+    void shareOff() { liftShare(server()); }
 
     std::unique_ptr<StartedWindow> FServer;
 };

@@ -2,6 +2,7 @@
 // Test support: windows and raw peers chatting over 127.0.0.1:1024.
 #include "support/NetFixture.h"
 #include "chatwindow/ParlaneU.h"
+#include "platform/ReadShare.h"
 #include "support/ChatWindowAccess.h"
 #include "support/ModalDriver.h"
 
@@ -37,6 +38,12 @@ std::unique_ptr<RawClient> connectRawClient(const QByteArray &localAddress, quin
 QByteArray readLike(RawClient &client, const QByteArray &expected)
 {
     return client.read(expected.size());
+}
+
+void liftShare(TFoChat &window)
+{
+    inside(window).FShareRule() = ShareRule{};
+    inside(window).Shares()->setRule(ShareRule{});
 }
 
 void settle(int milliseconds)

@@ -28,5 +28,8 @@ QByteArray readLike(RawClient &client, const QByteArray &expected);
 QByteArray relayedBytes(const QByteArray &stream, const QByteArray &head);
 // The items of a list box.
 QStringList listed(const QListWidget *list);
+// Lifts the share of the server for a test whose point is something else: the window's rule
+// (which page mode comes back to) and the table in force both bound nothing.
+void liftShare(TFoChat &window);
 // Lets the event loop run a while; for checking that something does not happen.
 void settle(int milliseconds = 100);
