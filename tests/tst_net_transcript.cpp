@@ -95,7 +95,7 @@ void TranscriptWindowTest::keptFromListenToShutDown()
     const QString first = data.lessons() + QLatin1Char('/') + data.transcripts().front();
     QCOMPARE(inside(w).FTranscript().filePath(), first);
     // The lesson begins with where its clients connect: the board's address for browsers too.
-    const QString board = QStringLiteral("Browsers join at ") + w.webPageAddressTexts().value(0);
+    const QString board = QStringLiteral("Browsers join at ") + w.webPageAddressTexts().join(QStringLiteral(", "));
     QCOMPARE(unstamped(first), (QStringList{"Listening for Clients on port 1024 ...", board}));
 
     auto a = connectRawClient("127.0.0.2");
