@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The command line of the three programs: --help, --version, and Qt's own options passed on.
 #include "app/CommandLine.h"
-#include "platform/AppTitle.h"
+#include "files/AppTitle.h"
 #include "protocol/WireProtocol.h"
 #include "settings/SettingsFile.h"
 

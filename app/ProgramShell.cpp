@@ -3,15 +3,15 @@
 #include "app/ProgramShell.h"
 #include "app/CommandLine.h"
 #include "chatwindow/ParlaneU.h"
-#include "platform/AppTitle.h"
-#include "platform/ChatApplication.h"
-#include "platform/ConsoleInput.h"
-#include "platform/ConsoleLog.h"
-#include "platform/HandlerGuard.h"
-#include "platform/SocketLayer.h"
+#include "console/ConsoleInput.h"
+#include "console/ConsoleLog.h"
+#include "core/HandlerGuard.h"
+#include "files/AppTitle.h"
+#include "net/SocketLayer.h"
 #include "protocol/ConsoleCommand.h"
 #include "protocol/WireProtocol.h"
 #include "res/ChatAni.h"
+#include "widgets/ChatApplication.h"
 
 #include <QGuiApplication>
 #include <cstdio>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // TFoChat, Border Options: the View command and the two handlers it attaches to the dialog.
 #include "chatwindow/ParlaneU.h"
+#include "core/ChatError.h"
+#include "core/HandlerGuard.h"
 #include "dialogs/BorderOptionsDialog.h"
-#include "platform/ChatError.h"
-#include "platform/ColorDialog.h"
-#include "platform/ColorPanel.h"
-#include "platform/HandlerGuard.h"
-#include "platform/SpinEdit.h"
+#include "widgets/ColorDialog.h"
+#include "widgets/ColorPanel.h"
+#include "widgets/SpinEdit.h"
 
 void TFoChat::MeEinstClick(QObject *)
 {

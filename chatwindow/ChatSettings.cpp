@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // TFoChat, settings: loading Chat.ini at creation and saving it at destruction.
 #include "chatwindow/ParlaneU.h"
-#include "platform/MenuItem.h"
-#include "platform/ProgramFiles.h"
-#include "platform/ServerSocket.h"
-#include "platform/WebServer.h"
+#include "files/ProgramFiles.h"
+#include "net/ServerSocket.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsLocation.h"
+#include "web/WebServer.h"
+#include "widgets/MenuItem.h"
 
 void TFoChat::LoadSettings()
 {

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // TFoChat, client role: the Connect commands, the watchdog and the client socket's events.
 #include "chatwindow/ParlaneU.h"
+#include "core/IntervalTimer.h"
+#include "core/SystemError.h"
 #include "dialogs/AddressDialog.h"
-#include "platform/ClientSocket.h"
-#include "platform/IntervalTimer.h"
-#include "platform/MessageBoxes.h"
-#include "platform/SpeedButton.h"
-#include "platform/SystemError.h"
+#include "net/ClientSocket.h"
 #include "protocol/ClientReading.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/SpeedButton.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -2,8 +2,8 @@
 // TFoChat, keyboard and screen readers: what names each control, F6 and F7, the focus when an area
 // shows.
 #include "chatwindow/ParlaneU.h"
-#include "platform/HandlerGuard.h"
-#include "platform/Panel.h"
+#include "core/HandlerGuard.h"
+#include "widgets/Panel.h"
 
 #include <QComboBox>
 #include <QLabel>

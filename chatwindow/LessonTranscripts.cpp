@@ -2,8 +2,8 @@
 // TFoChat, the lesson transcript: kept from Listen to ShutDown, the kept lessons shown from the
 // View menu.
 #include "chatwindow/ParlaneU.h"
+#include "console/ConsoleLog.h"
 #include "dialogs/LessonTranscriptsDialog.h"
-#include "platform/ConsoleLog.h"
 #include "settings/LessonFolder.h"
 
 void TFoChat::StartTranscript()

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // TFoChat, menu commands: role switch, Page Enabled, the view entries, Clear and Exit.
 #include "chatwindow/ParlaneU.h"
-#include "platform/ClientSocket.h"
-#include "platform/MenuItem.h"
-#include "platform/ServerSocket.h"
-#include "platform/SpeedButton.h"
+#include "net/ClientSocket.h"
+#include "net/ServerSocket.h"
+#include "widgets/MenuItem.h"
+#include "widgets/SpeedButton.h"
 
 #include <QPlainTextEdit>
 

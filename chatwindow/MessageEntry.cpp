@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // TFoChat, message entry: the write area's Enter and change handlers, and showing what arrives.
 #include "chatwindow/ParlaneU.h"
-#include "platform/Ansi.h"
-#include "platform/ClientSocket.h"
-#include "platform/ConsoleLog.h"
-#include "platform/ServerSocket.h"
-#include "platform/SpokenNotice.h"
+#include "console/ConsoleLog.h"
+#include "core/Ansi.h"
+#include "net/ClientSocket.h"
+#include "net/ServerSocket.h"
 #include "protocol/ConnectionList.h"
 #include "protocol/ConsoleLines.h"
 #include "protocol/WireProtocol.h"
+#include "widgets/SpokenNotice.h"
 
 #include <QListWidget>
 #include <QPlainTextEdit>

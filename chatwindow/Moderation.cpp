@@ -2,15 +2,15 @@
 // TFoChat, moderation: muting by address, disconnecting, a line to one client, the list's menu.
 #include "protocol/Moderation.h"
 #include "chatwindow/ParlaneU.h"
-#include "platform/Ansi.h"
-#include "platform/ConsoleLog.h"
-#include "platform/HandlerGuard.h"
-#include "platform/MenuItem.h"
-#include "platform/ServerSocket.h"
-#include "platform/WebServer.h"
-#include "platform/WebSocketFrames.h"
+#include "console/ConsoleLog.h"
+#include "core/Ansi.h"
+#include "core/HandlerGuard.h"
+#include "net/ServerSocket.h"
 #include "protocol/ConnectionList.h"
 #include "protocol/WireProtocol.h"
+#include "web/WebServer.h"
+#include "web/WebSocketFrames.h"
+#include "widgets/MenuItem.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>

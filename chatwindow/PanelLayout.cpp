@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // TFoChat, panel layout: the bordered areas, laid out on every state change and resize.
 #include "chatwindow/ParlaneU.h"
-#include "platform/Panel.h"
-#include "platform/PanelStatusBar.h"
-#include "platform/SpeedButton.h"
-#include "platform/WindowFrame.h"
+#include "widgets/Panel.h"
+#include "widgets/PanelStatusBar.h"
+#include "widgets/SpeedButton.h"
+#include "widgets/WindowFrame.h"
 
 #include <QApplication>
 #include <QFontMetrics>

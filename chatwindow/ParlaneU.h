@@ -2,9 +2,9 @@
 // The main window TFoChat: its controls, handlers and private state.
 #pragma once
 
-#include "platform/LessonTranscript.h"
-#include "platform/PostedMessage.h"
-#include "platform/ReadShare.h"
+#include "console/LessonTranscript.h"
+#include "core/PostedMessage.h"
+#include "net/ReadShare.h"
 #include "protocol/ClientReading.h"
 #include "settings/ProgramKind.h"
 #include "settings/RoleSettings.h"

@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // TFoChat, role and page state: switching role and page mode, border colour, areas, status bar.
 #include "chatwindow/ParlaneU.h"
-#include "platform/Colors.h"
-#include "platform/IntervalTimer.h"
-#include "platform/MenuItem.h"
-#include "platform/Panel.h"
-#include "platform/PanelStatusBar.h"
-#include "platform/ServerSocket.h"
-#include "platform/SpeedButton.h"
-#include "platform/SpokenNotice.h"
-#include "platform/WebServer.h"
-#include "platform/WindowFrame.h"
+#include "core/IntervalTimer.h"
+#include "net/ServerSocket.h"
 #include "protocol/ConnectionList.h"
 #include "protocol/WireProtocol.h"
+#include "web/WebServer.h"
+#include "widgets/Colors.h"
+#include "widgets/MenuItem.h"
+#include "widgets/Panel.h"
+#include "widgets/PanelStatusBar.h"
+#include "widgets/SpeedButton.h"
+#include "widgets/SpokenNotice.h"
+#include "widgets/WindowFrame.h"
 
 #include <QLabel>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // TFoChat, the headless console: the teacher's lines to the class and the moderation commands.
 #include "chatwindow/ParlaneU.h"
-#include "platform/Ansi.h"
-#include "platform/ConsoleLog.h"
-#include "platform/ServerSocket.h"
+#include "console/ConsoleLog.h"
+#include "core/Ansi.h"
+#include "net/ServerSocket.h"
 #include "protocol/ConnectionList.h"
 #include "protocol/ConsoleCommand.h"
 #include "protocol/Moderation.h"

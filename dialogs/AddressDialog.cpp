@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The address input dialog, built at run time in dialog units.
 #include "dialogs/AddressDialog.h"
-#include "platform/Controls.h"
-#include "platform/Fonts.h"
-#include "platform/ModalForm.h"
-#include "platform/MulDiv.h"
+#include "core/MulDiv.h"
+#include "widgets/Controls.h"
+#include "widgets/Fonts.h"
+#include "widgets/ModalForm.h"
 
 #include <QFontMetrics>
 #include <QLabel>

@@ -2,7 +2,7 @@
 // The address input dialog, built at run time in dialog units.
 #pragma once
 
-#include "platform/FormPosition.h"
+#include "widgets/FormPosition.h"
 
 #include <QSize>
 #include <QString>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Border Options dialog TFoEinst: border width and colour of the current role.
 #include "dialogs/BorderOptionsDialog.h"
-#include "platform/ColorDialog.h"
-#include "platform/ColorPanel.h"
-#include "platform/Controls.h"
-#include "platform/Fonts.h"
-#include "platform/HandlerGuard.h"
-#include "platform/SpinEdit.h"
+#include "core/HandlerGuard.h"
+#include "widgets/ColorDialog.h"
+#include "widgets/ColorPanel.h"
+#include "widgets/Controls.h"
+#include "widgets/Fonts.h"
+#include "widgets/SpinEdit.h"
 
 #include <QFrame>
 #include <QLabel>

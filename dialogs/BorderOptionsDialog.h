@@ -2,7 +2,7 @@
 // The Border Options dialog TFoEinst: border width and colour of the current role.
 #pragma once
 
-#include "platform/ModalForm.h"
+#include "widgets/ModalForm.h"
 
 class ColorDialog;
 class ColorPanel;

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Help dialog TDlgHelp: the text of ChatHelp.txt in a resizable window.
 #include "dialogs/ChatHelp.h"
+#include "core/Ansi.h"
+#include "core/ChatError.h"
+#include "core/HandlerGuard.h"
 #include "dialogs/HelpFile.h"
-#include "platform/Ansi.h"
-#include "platform/ChatError.h"
-#include "platform/Controls.h"
-#include "platform/Fonts.h"
-#include "platform/HandlerGuard.h"
-#include "platform/Panel.h"
-#include "platform/WindowFrame.h"
+#include "widgets/Controls.h"
+#include "widgets/Fonts.h"
+#include "widgets/Panel.h"
+#include "widgets/WindowFrame.h"
 
 #include <QFile>
 #include <QPlainTextEdit>

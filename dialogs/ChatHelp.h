@@ -2,7 +2,7 @@
 // The Help dialog TDlgHelp: the text of ChatHelp.txt in a resizable window.
 #pragma once
 
-#include "platform/ModalForm.h"
+#include "widgets/ModalForm.h"
 
 class Panel;
 class QPlainTextEdit;

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The About box TAboutBox: program, version, author and the running ear animation.
 #include "dialogs/FoAbout.h"
-#include "platform/Ansi.h"
-#include "platform/AppTitle.h"
-#include "platform/Controls.h"
-#include "platform/Fonts.h"
-#include "platform/HandlerGuard.h"
-#include "platform/IntervalTimer.h"
-#include "platform/Panel.h"
+#include "core/Ansi.h"
+#include "core/HandlerGuard.h"
+#include "core/IntervalTimer.h"
+#include "files/AppTitle.h"
 #include "res/ChatAni.h"
+#include "widgets/Controls.h"
+#include "widgets/Fonts.h"
+#include "widgets/Panel.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -2,8 +2,8 @@
 // The About box TAboutBox: program, version, author and the running ear animation.
 #pragma once
 
-#include "platform/ModalForm.h"
 #include "settings/ProgramKind.h"
+#include "widgets/ModalForm.h"
 
 #include <QImage>
 

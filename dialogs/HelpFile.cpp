@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Where the Help dialog finds ChatHelp.txt.
 #include "dialogs/HelpFile.h"
-#include "platform/ProgramFiles.h"
+#include "files/ProgramFiles.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Lesson Transcripts window: the folder, its lessons, and a way to open or copy one.
 #include "dialogs/LessonTranscriptsDialog.h"
-#include "platform/Controls.h"
-#include "platform/Fonts.h"
-#include "platform/HandlerGuard.h"
-#include "platform/KeptLessons.h"
-#include "platform/LessonTranscript.h"
+#include "console/LessonTranscript.h"
+#include "core/HandlerGuard.h"
+#include "files/KeptLessons.h"
 #include "settings/LessonFolder.h"
+#include "widgets/Controls.h"
+#include "widgets/Fonts.h"
 
 #include <QClipboard>
 #include <QDesktopServices>

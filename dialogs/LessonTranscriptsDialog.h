@@ -2,7 +2,7 @@
 // The Lesson Transcripts window: the folder, its lessons, and a way to open or copy one.
 #pragma once
 
-#include "platform/ModalForm.h"
+#include "widgets/ModalForm.h"
 
 #include <QString>
 #include <functional>

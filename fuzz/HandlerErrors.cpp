@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The error box under a fuzz harness: an error that leaves a socket handler is a finding.
+#include "core/HandlerGuard.h"
 #include "fuzz/FuzzSupport.h"
-#include "platform/HandlerGuard.h"
 
 // The socket layer's handler boundary shows errors in the error box; no harness has a window,
 // and no error may leave a handler here, so one stops the run with its message.

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes what the console makes of a student's bytes: no control byte ever reaches the terminal,
 // and no console line poses as another sender.
+#include "core/Ansi.h"
+#include "core/VisibleText.h"
 #include "fuzz/FuzzSupport.h"
-#include "platform/Ansi.h"
-#include "platform/VisibleText.h"
 #include "protocol/ConsoleLines.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // Fuzzes the web port's first look at a request: the head read from raw bytes, heads built from
 // known parts read back as those parts, and Host values built to name the server or not.
 #include "fuzz/FuzzSupport.h"
-#include "platform/HttpRequestHead.h"
+#include "web/HttpRequestHead.h"
 
 #include <QList>
 

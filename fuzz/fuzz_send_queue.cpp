@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes a connection's partial-send queue and reads over a socketpair with a small send buffer.
 #include "fuzz/FuzzSupport.h"
-#include "platform/SocketConnection.h"
-#include "tests/support/SocketConnectionAccess.h"
+#include "net/SocketConnection.h"
+#include "tests/support/net/SocketConnectionAccess.h"
 
 #include <QCoreApplication>
 #include <algorithm>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the server's handling of a client's bytes: relays, server lines and client lists.
 #include "fuzz/FuzzSupport.h"
-#include "platform/SocketPeer.h"
+#include "net/SocketPeer.h"
 #include "protocol/ClientReading.h"
 #include "protocol/ServerRelay.h"
 #include "protocol/WireProtocol.h"

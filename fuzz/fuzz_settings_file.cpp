@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes Chat.ini: the integer and colour rules, the profile reader and writer, load and save.
+#include "files/IntegerRule.h"
+#include "files/ProfileFile.h"
 #include "fuzz/FuzzSupport.h"
-#include "platform/IntegerRule.h"
-#include "platform/ProfileFile.h"
 #include "settings/SettingsFile.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // Fuzzes the web port's WebSocket reader: frames built by the rules and fed in any pieces come
 // out as the messages they were made of, and raw bytes never break the reader's own bounds.
 #include "fuzz/FuzzSupport.h"
-#include "platform/WebSocketFrames.h"
+#include "web/WebSocketFrames.h"
 
 using namespace WebSocketFrames;
 

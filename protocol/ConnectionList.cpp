@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The server's clients as the protocol walks them: a snapshot that survives leavers.
 #include "protocol/ConnectionList.h"
-#include "platform/ServerSocket.h"
+#include "net/ServerSocket.h"
 
 ServerPeers::ServerPeers(const ServerSocket &server, const QList<SocketPeer *> &browsers)
 {

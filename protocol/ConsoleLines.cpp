@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A line of the read area as the console and a lesson transcript show it.
 #include "protocol/ConsoleLines.h"
-#include "platform/Ansi.h"
-#include "platform/VisibleText.h"
+#include "core/Ansi.h"
+#include "core/VisibleText.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Endpoint texts: the fixed-width text of an IPv4 address, with or without port.
 #include "protocol/EndpointText.h"
-#include "platform/SocketEndpoints.h"
+#include "net/SocketEndpoints.h"
 
 #include <arpa/inet.h>
 

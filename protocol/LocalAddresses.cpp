@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The host's own IPv4 addresses: the ones a client can connect to, the most useful first.
 #include "protocol/LocalAddresses.h"
-#include "platform/ChatError.h"
-#include "platform/SocketLayer.h"
+#include "core/ChatError.h"
+#include "net/SocketLayer.h"
 
 #include <QSet>
 

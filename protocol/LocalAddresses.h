@@ -2,7 +2,7 @@
 // The host's own IPv4 addresses: the ones a client can connect to, the most useful first.
 #pragma once
 
-#include "platform/NetworkInterfaces.h"
+#include "net/NetworkInterfaces.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The teacher's say in the lesson: who is muted, by host address, and what goes to whom then.
 #include "protocol/Moderation.h"
-#include "platform/SocketPeer.h"
+#include "net/SocketPeer.h"
 #include "protocol/EndpointText.h"
 #include "protocol/ServerRelay.h"
 #include "protocol/WireProtocol.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The server's side of the protocol: which message goes to which connection of its list.
 #include "protocol/ServerRelay.h"
-#include "platform/SocketPeer.h"
+#include "net/SocketPeer.h"
 #include "protocol/EndpointText.h"
 #include "protocol/WireProtocol.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The chat protocol's bytes: markers, relay lines, the client-list message, the typed line.
 #include "protocol/WireProtocol.h"
-#include "platform/Ansi.h"
+#include "core/Ansi.h"
 #include "protocol/CommaText.h"
 
 #include <algorithm>

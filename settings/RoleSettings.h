@@ -2,7 +2,7 @@
 // RoleIndex and the per-role settings tables kept for the whole run.
 #pragma once
 
-#include "platform/ColorValue.h"
+#include "core/ColorValue.h"
 
 #include <QtGlobal>
 

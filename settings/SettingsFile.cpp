@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Chat.ini: its sections, keys and value forms.
 #include "settings/SettingsFile.h"
-#include "platform/ChatError.h"
-#include "platform/IntegerRule.h"
-#include "platform/ProfileFile.h"
+#include "core/ChatError.h"
+#include "files/IntegerRule.h"
+#include "files/ProfileFile.h"
 
 #include <limits>
 

@@ -2,7 +2,7 @@
 // Chat.ini: its sections, keys and value forms.
 #pragma once
 
-#include "platform/ReadShare.h"
+#include "net/ReadShare.h"
 #include "settings/RoleSettings.h"
 
 #include <QString>

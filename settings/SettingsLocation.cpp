@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Where Chat.ini is read and written: beside the program, or in the user's configuration folder.
 #include "settings/SettingsLocation.h"
-#include "platform/ProgramFiles.h"
+#include "files/ProgramFiles.h"
 
 #include <QDir>
 

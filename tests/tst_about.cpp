@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The About box: texts per ProgramKind, places, the animation, its keys.
+#include "core/IntervalTimer.h"
 #include "dialogs/FoAbout.h"
-#include "platform/AppTitle.h"
-#include "platform/IntervalTimer.h"
-#include "platform/ProgramFiles.h"
+#include "files/AppTitle.h"
+#include "files/ProgramFiles.h"
 #include "res/ChatAni.h"
-#include "support/ModalDriver.h"
+#include "tests/support/widgets/ModalDriver.h"
 
 #include <QLabel>
 #include <QPushButton>

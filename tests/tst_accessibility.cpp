@@ -4,16 +4,16 @@
 // accessibility_tree.py on the real display: the offscreen platform has no bridge to send them;
 // what Orca makes of a spoken notice, screen_reader_speech.py hears there.)
 
-#include "support/ChatWindowAccess.h"
-#include "support/ChatWindowFixture.h"
+#include "tests/support/chatwindow/ChatWindowAccess.h"
+#include "tests/support/chatwindow/ChatWindowFixture.h"
 
 #include "dialogs/BorderOptionsDialog.h"
-#include "platform/ColorPanel.h"
-#include "platform/PanelStatusBar.h"
-#include "platform/SpeedButton.h"
-#include "platform/SpinEdit.h"
-#include "platform/SpokenNotice.h"
 #include "res/ChatAni.h"
+#include "widgets/ColorPanel.h"
+#include "widgets/PanelStatusBar.h"
+#include "widgets/SpeedButton.h"
+#include "widgets/SpinEdit.h"
+#include "widgets/SpokenNotice.h"
 
 #include <QAccessible>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Windows-1252 text: every byte comes back from text; what the code page lacks becomes "?".
-#include "platform/Ansi.h"
+#include "core/Ansi.h"
 
 #include <QTest>
 

@@ -2,23 +2,23 @@
 // The main window's start-up per program kind, its role and page state, the sizes it keeps
 // per role, and the settings it saves at shut-down.
 
-#include "support/ChatWindowAccess.h"
-#include "support/ChatWindowFixture.h"
-#include "support/StripTest.h"
+#include "tests/support/chatwindow/ChatWindowAccess.h"
+#include "tests/support/chatwindow/ChatWindowFixture.h"
+#include "tests/support/res/StripTest.h"
 
+#include "core/IntervalTimer.h"
+#include "core/PostedMessage.h"
 #include "dialogs/BorderOptionsDialog.h"
 #include "dialogs/ChatHelp.h"
 #include "dialogs/FoAbout.h"
-#include "platform/AppTitle.h"
-#include "platform/IntervalTimer.h"
-#include "platform/Panel.h"
-#include "platform/PanelStatusBar.h"
-#include "platform/PostedMessage.h"
-#include "platform/ProgramFiles.h"
-#include "platform/ServerSocket.h"
-#include "platform/SocketLayer.h"
-#include "platform/SpeedButton.h"
+#include "files/AppTitle.h"
+#include "files/ProgramFiles.h"
+#include "net/ServerSocket.h"
+#include "net/SocketLayer.h"
 #include "settings/RoleSettings.h"
+#include "widgets/Panel.h"
+#include "widgets/PanelStatusBar.h"
+#include "widgets/SpeedButton.h"
 
 #include <QApplication>
 #include <QComboBox>

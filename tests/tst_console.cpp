@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The headless server's console: student bytes shown, never acted on; a reader that stops costs
 // lines, not time, and learns how many it missed; a refused address is noted once a minute.
-#include "platform/Ansi.h"
-#include "platform/ConsoleOutput.h"
-#include "platform/VisibleText.h"
+#include "console/ConsoleOutput.h"
+#include "core/Ansi.h"
+#include "core/VisibleText.h"
 #include "protocol/AddressLimit.h"
 #include "protocol/ConsoleLines.h"
 

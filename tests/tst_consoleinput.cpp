@@ -2,7 +2,7 @@
 // Standard input of the headless server: lines as typed, never a wait, a bounded line, and a
 // quiet stop at the end of the input or where there is none.
 
-#include "platform/ConsoleInput.h"
+#include "console/ConsoleInput.h"
 
 #include <QTest>
 #include <fcntl.h>

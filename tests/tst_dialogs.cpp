@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Border Options and address dialogs, the colour picker, the spin edit and the dialog keys.
+#include "core/MulDiv.h"
 #include "dialogs/AddressDialog.h"
 #include "dialogs/BorderOptionsDialog.h"
-#include "platform/ColorDialog.h"
-#include "platform/ColorPanel.h"
-#include "platform/Colors.h"
-#include "platform/MessageBoxes.h"
-#include "platform/MulDiv.h"
-#include "platform/SpinEdit.h"
-#include "support/ModalDriver.h"
+#include "tests/support/widgets/ModalDriver.h"
+#include "widgets/ColorDialog.h"
+#include "widgets/ColorPanel.h"
+#include "widgets/Colors.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/SpinEdit.h"
 
 #include <QColorDialog>
 #include <QFrame>

@@ -7,23 +7,23 @@
 // real right click and from the keyboard. scripts/test.sh starts the display and names it in
 // CHAT_TEST_DISPLAY.
 
-#include "support/ChatWindowAccess.h"
-#include "support/ChatWindowFixture.h"
-#include "support/LayoutChecks.h"
-#include "support/ModalDriver.h"
-#include "support/NetFixture.h"
-#include "support/TestFiles.h"
+#include "tests/support/chatwindow/ChatWindowAccess.h"
+#include "tests/support/chatwindow/ChatWindowFixture.h"
+#include "tests/support/chatwindow/LayoutChecks.h"
+#include "tests/support/chatwindow/NetFixture.h"
+#include "tests/support/plain/TestFiles.h"
+#include "tests/support/widgets/ModalDriver.h"
 
 #include "dialogs/BorderOptionsDialog.h"
 #include "dialogs/ChatHelp.h"
 #include "dialogs/LessonTranscriptsDialog.h"
-#include "platform/MessageBoxes.h"
-#include "platform/Panel.h"
-#include "platform/PanelStatusBar.h"
-#include "platform/ServerSocket.h"
-#include "platform/SpinEdit.h"
+#include "net/ServerSocket.h"
 #include "res/ChatAni.h"
 #include "settings/RoleSettings.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/Panel.h"
+#include "widgets/PanelStatusBar.h"
+#include "widgets/SpinEdit.h"
 
 #include <QApplication>
 #include <QClipboard>

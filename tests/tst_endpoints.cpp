@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Endpoint texts of connections and the host's own addresses.
 
-#include "support/ChatWindowAccess.h"
-#include "support/ChatWindowFixture.h"
-#include "support/StripTest.h"
+#include "tests/support/chatwindow/ChatWindowAccess.h"
+#include "tests/support/chatwindow/ChatWindowFixture.h"
+#include "tests/support/res/StripTest.h"
 
-#include "platform/SocketEndpoints.h"
+#include "net/SocketEndpoints.h"
 #include "protocol/EndpointText.h"
 #include "protocol/LocalAddresses.h"
 #include "settings/RoleSettings.h"

@@ -2,12 +2,12 @@
 // The Help dialog: finding and reading ChatHelp.txt, its line ends, a missing file, resizing.
 #include "dialogs/ChatHelp.h"
 #include "dialogs/HelpFile.h"
-#include "platform/AppTitle.h"
-#include "platform/Panel.h"
-#include "platform/ProgramFiles.h"
-#include "support/ChatWindowFixture.h"
-#include "support/ModalDriver.h"
-#include "support/TestFiles.h"
+#include "files/AppTitle.h"
+#include "files/ProgramFiles.h"
+#include "tests/support/chatwindow/ChatWindowFixture.h"
+#include "tests/support/plain/TestFiles.h"
+#include "tests/support/widgets/ModalDriver.h"
+#include "widgets/Panel.h"
 
 #include <QApplication>
 #include <QDir>

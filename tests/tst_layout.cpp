@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The bordered layout: every rectangle against the formulas, from the real font and style.
 
-#include "support/ChatWindowAccess.h"
-#include "support/ChatWindowFixture.h"
-#include "support/LayoutChecks.h"
-#include "support/StripTest.h"
+#include "tests/support/chatwindow/ChatWindowAccess.h"
+#include "tests/support/chatwindow/ChatWindowFixture.h"
+#include "tests/support/chatwindow/LayoutChecks.h"
+#include "tests/support/res/StripTest.h"
 
-#include "platform/Panel.h"
-#include "platform/PanelStatusBar.h"
-#include "platform/SpeedButton.h"
 #include "settings/RoleSettings.h"
+#include "widgets/Panel.h"
+#include "widgets/PanelStatusBar.h"
+#include "widgets/SpeedButton.h"
 
 #include <QFontMetrics>
 #include <QLabel>

@@ -2,25 +2,25 @@
 // The main window's menu commands: role switching, page enabling, the view entries, clearing
 // and exit, the Border Options dialog as the window runs it, and the About and Help entries.
 
-#include "support/ChatWindowAccess.h"
-#include "support/ChatWindowFixture.h"
-#include "support/ModalDriver.h"
-#include "support/NetFixture.h"
-#include "support/StripTest.h"
+#include "tests/support/chatwindow/ChatWindowAccess.h"
+#include "tests/support/chatwindow/ChatWindowFixture.h"
+#include "tests/support/chatwindow/NetFixture.h"
+#include "tests/support/res/StripTest.h"
+#include "tests/support/widgets/ModalDriver.h"
 
+#include "core/HandlerGuard.h"
 #include "dialogs/BorderOptionsDialog.h"
 #include "dialogs/ChatHelp.h"
 #include "dialogs/FoAbout.h"
-#include "platform/ClientSocket.h"
-#include "platform/ColorPanel.h"
-#include "platform/Colors.h"
-#include "platform/HandlerGuard.h"
-#include "platform/Panel.h"
-#include "platform/PanelStatusBar.h"
-#include "platform/ServerSocket.h"
-#include "platform/SpeedButton.h"
-#include "platform/SpinEdit.h"
+#include "net/ClientSocket.h"
+#include "net/ServerSocket.h"
 #include "settings/RoleSettings.h"
+#include "widgets/ColorPanel.h"
+#include "widgets/Colors.h"
+#include "widgets/Panel.h"
+#include "widgets/PanelStatusBar.h"
+#include "widgets/SpeedButton.h"
+#include "widgets/SpinEdit.h"
 
 #include <QApplication>
 #include <QColorDialog>

@@ -2,7 +2,7 @@
 // The teacher's say without a window: addresses as the teacher types them, who is muted, what a
 // muted line becomes, who is told, and the console's commands.
 
-#include "support/FakePeers.h"
+#include "tests/support/protocol/FakePeers.h"
 
 #include "protocol/ConsoleCommand.h"
 #include "protocol/Moderation.h"

@@ -2,17 +2,17 @@
 // A client window against a raw server it connects to on 127.0.0.1:1024: taking the line,
 // reading markers, lists, lines and pages, and every way a connection ends or fails.
 
-#include "support/ChatWindowAccess.h"
-#include "support/ModalDriver.h"
-#include "support/NetFixture.h"
-#include "support/WindowTest.h"
+#include "tests/support/chatwindow/ChatWindowAccess.h"
+#include "tests/support/chatwindow/NetFixture.h"
+#include "tests/support/chatwindow/WindowTest.h"
+#include "tests/support/widgets/ModalDriver.h"
 
-#include "platform/ClientSocket.h"
-#include "platform/IntervalTimer.h"
-#include "platform/MessageBoxes.h"
-#include "platform/PanelStatusBar.h"
-#include "platform/ServerSocket.h"
-#include "platform/SpeedButton.h"
+#include "core/IntervalTimer.h"
+#include "net/ClientSocket.h"
+#include "net/ServerSocket.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/PanelStatusBar.h"
+#include "widgets/SpeedButton.h"
 
 #include <QLabel>
 #include <QListWidget>

@@ -2,16 +2,16 @@
 // Connecting a client window: the address dialog, attempts that fail at once, are refused or
 // stay pending, and a server window and a client window chatting in one process.
 
-#include "support/ChatWindowAccess.h"
-#include "support/ModalDriver.h"
-#include "support/NetFixture.h"
-#include "support/WindowTest.h"
+#include "tests/support/chatwindow/ChatWindowAccess.h"
+#include "tests/support/chatwindow/NetFixture.h"
+#include "tests/support/chatwindow/WindowTest.h"
+#include "tests/support/widgets/ModalDriver.h"
 
-#include "platform/ClientSocket.h"
-#include "platform/IntervalTimer.h"
-#include "platform/PanelStatusBar.h"
-#include "platform/ServerSocket.h"
-#include "platform/SpeedButton.h"
+#include "core/IntervalTimer.h"
+#include "net/ClientSocket.h"
+#include "net/ServerSocket.h"
+#include "widgets/PanelStatusBar.h"
+#include "widgets/SpeedButton.h"
 
 #include <QLabel>
 #include <QLineEdit>

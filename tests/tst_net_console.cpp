@@ -2,8 +2,8 @@
 // The headless server's console as a teacher types into it: lines to the class, every
 // moderation command, every kind of wrong command, and the last line when it stops.
 
-#include "support/RawClient.h"
-#include "support/ServerProgram.h"
+#include "tests/support/plain/RawClient.h"
+#include "tests/support/plain/ServerProgram.h"
 
 #include <QProcess>
 #include <QTest>

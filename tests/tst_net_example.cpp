@@ -2,7 +2,7 @@
 // The students' example client (docs/examples/chat_client.py) against the real server program:
 // a line goes both ways, in Windows-1252, and the client ends cleanly.
 
-#include "support/ServerProgram.h"
+#include "tests/support/plain/ServerProgram.h"
 
 #include <QProcess>
 #include <QTest>

@@ -3,14 +3,14 @@
 // closes, a client that streams without pause, one huge message. Nothing is lost for the
 // well-behaved clients, and the server's descriptors and memory come back.
 
-#include "support/ChatWindowAccess.h"
-#include "support/NetFixture.h"
-#include "support/ProcessFigures.h"
-#include "support/WindowTest.h"
+#include "tests/support/chatwindow/ChatWindowAccess.h"
+#include "tests/support/chatwindow/NetFixture.h"
+#include "tests/support/chatwindow/WindowTest.h"
+#include "tests/support/plain/ProcessFigures.h"
 
-#include "platform/PanelStatusBar.h"
-#include "platform/ReadShare.h"
-#include "platform/ServerSocket.h"
+#include "net/ReadShare.h"
+#include "net/ServerSocket.h"
+#include "widgets/PanelStatusBar.h"
 
 #include <QElapsedTimer>
 #include <QListWidget>

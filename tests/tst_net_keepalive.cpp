@@ -2,9 +2,9 @@
 // A client that vanishes without a word (switched off, cable pulled) leaves the server's list once
 // keepalive finds it gone, as a reset one does; the others stay. The test runs in a network
 // namespace of its own, where a routing rule drops everything to the vanished client's address.
-#include "platform/ServerSocket.h"
-#include "support/RawClient.h"
-#include "support/SocketConnectionAccess.h"
+#include "net/ServerSocket.h"
+#include "tests/support/net/SocketConnectionAccess.h"
+#include "tests/support/plain/RawClient.h"
 
 #include <QProcess>
 #include <QtTest>

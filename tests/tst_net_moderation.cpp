@@ -2,13 +2,13 @@
 // Moderation in the server window, offscreen: the list's menu entries on real connections, the
 // muted marks, a muted student coming back, ports shown, and no menu in the client role.
 
-#include "support/ChatWindowAccess.h"
-#include "support/ChatWindowFixture.h"
-#include "support/NetFixture.h"
+#include "tests/support/chatwindow/ChatWindowAccess.h"
+#include "tests/support/chatwindow/ChatWindowFixture.h"
+#include "tests/support/chatwindow/NetFixture.h"
 
-#include "platform/ServerSocket.h"
-#include "platform/TailShowingItems.h"
+#include "net/ServerSocket.h"
 #include "res/ChatAni.h"
+#include "widgets/TailShowingItems.h"
 
 #include <QApplication>
 #include <QListWidget>

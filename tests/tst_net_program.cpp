@@ -3,16 +3,16 @@
 // standard output, meets its file limit calmly, and SIGINT or SIGTERM close it as its close
 // button does, settings saved and clients closed, exit code 0.
 
-#include "support/ChatWindowAccess.h"
-#include "support/ChatWindowFixture.h"
-#include "support/NetFixture.h"
-#include "support/RawClient.h"
-#include "support/ServerProgram.h"
-#include "support/StripTest.h"
-#include "support/TestFiles.h"
+#include "tests/support/chatwindow/ChatWindowAccess.h"
+#include "tests/support/chatwindow/ChatWindowFixture.h"
+#include "tests/support/chatwindow/NetFixture.h"
+#include "tests/support/plain/RawClient.h"
+#include "tests/support/plain/ServerProgram.h"
+#include "tests/support/plain/TestFiles.h"
+#include "tests/support/res/StripTest.h"
 
-#include "platform/PanelStatusBar.h"
-#include "platform/SpeedButton.h"
+#include "widgets/PanelStatusBar.h"
+#include "widgets/SpeedButton.h"
 
 #include <QFile>
 #include <QLabel>

@@ -2,21 +2,21 @@
 // A server window on the chat port with raw clients bound to 127.0.0.2, 127.0.0.3, ...:
 // the markers, client lists, relay lines, page mode, leaving clients, resets and errors.
 
-#include "support/ChatWindowAccess.h"
-#include "support/ModalDriver.h"
-#include "support/NetFixture.h"
-#include "support/SocketConnectionAccess.h"
-#include "support/WindowTest.h"
+#include "tests/support/chatwindow/ChatWindowAccess.h"
+#include "tests/support/chatwindow/NetFixture.h"
+#include "tests/support/chatwindow/WindowTest.h"
+#include "tests/support/net/SocketConnectionAccess.h"
+#include "tests/support/widgets/ModalDriver.h"
 
-#include "platform/MenuItem.h"
-#include "platform/MessageBoxes.h"
-#include "platform/Panel.h"
-#include "platform/PanelStatusBar.h"
-#include "platform/ServerSocket.h"
-#include "platform/SpeedButton.h"
+#include "net/ServerSocket.h"
 #include "protocol/AddressLimit.h"
 #include "res/ChatAni.h"
 #include "settings/SettingsFile.h"
+#include "widgets/MenuItem.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/Panel.h"
+#include "widgets/PanelStatusBar.h"
+#include "widgets/SpeedButton.h"
 
 #include <QApplication>
 #include <QLabel>

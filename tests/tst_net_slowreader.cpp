@@ -2,14 +2,14 @@
 // A client that never reads while others chat: the server keeps its memory bounded, drops the
 // slow client as a failed send, and the others go on chatting.
 
-#include "support/ChatWindowAccess.h"
-#include "support/ChatWindowFixture.h"
-#include "support/NetFixture.h"
-#include "support/StripTest.h"
+#include "tests/support/chatwindow/ChatWindowAccess.h"
+#include "tests/support/chatwindow/ChatWindowFixture.h"
+#include "tests/support/chatwindow/NetFixture.h"
+#include "tests/support/res/StripTest.h"
 
-#include "platform/ReadShare.h"
-#include "platform/ServerSocket.h"
-#include "platform/SocketConnection.h"
+#include "net/ReadShare.h"
+#include "net/ServerSocket.h"
+#include "net/SocketConnection.h"
 
 #include <QElapsedTimer>
 #include <QListWidget>

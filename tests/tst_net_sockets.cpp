@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The socket components on their own: events, their order, queued sending and failures.
-#include "platform/ChatError.h"
-#include "platform/ClientSocket.h"
-#include "platform/MessageBoxes.h"
-#include "platform/ReadShare.h"
-#include "platform/ServerSocket.h"
-#include "support/RawClient.h"
-#include "support/SocketConnectionAccess.h"
+#include "core/ChatError.h"
+#include "net/ClientSocket.h"
+#include "net/ReadShare.h"
+#include "net/ServerSocket.h"
+#include "tests/support/net/SocketConnectionAccess.h"
+#include "tests/support/plain/RawClient.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QtTest>
 #include <cerrno>

@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The server keeps the lesson: a transcript from Listen to ShutDown, in the window and headless.
 
-#include "support/ChatWindowAccess.h"
-#include "support/ChatWindowFixture.h"
-#include "support/NetFixture.h"
-#include "support/ServerProgram.h"
-#include "support/StripTest.h"
-#include "support/TestFiles.h"
+#include "tests/support/chatwindow/ChatWindowAccess.h"
+#include "tests/support/chatwindow/ChatWindowFixture.h"
+#include "tests/support/chatwindow/NetFixture.h"
+#include "tests/support/plain/ServerProgram.h"
+#include "tests/support/plain/TestFiles.h"
+#include "tests/support/res/StripTest.h"
 
+#include "console/LessonTranscript.h"
 #include "dialogs/LessonTranscriptsDialog.h"
-#include "platform/LessonTranscript.h"
-#include "platform/PanelStatusBar.h"
-#include "platform/ReadShare.h"
-#include "platform/ServerSocket.h"
+#include "net/ReadShare.h"
+#include "net/ServerSocket.h"
+#include "widgets/PanelStatusBar.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -95,7 +95,8 @@ void TranscriptWindowTest::keptFromListenToShutDown()
     const QString first = data.lessons() + QLatin1Char('/') + data.transcripts().front();
     QCOMPARE(inside(w).FTranscript().filePath(), first);
     // The lesson begins with where its clients connect: the board's address for browsers too.
-    const QString board = QStringLiteral("Browsers join at ") + w.webPageAddressTexts().join(QStringLiteral(", "));
+    const QString board =
+        QStringLiteral("Browsers join at ") + w.webPageAddressTexts().join(QStringLiteral(", "));
     QCOMPARE(unstamped(first), (QStringList{"Listening for Clients on port 1024 ...", board}));
 
     auto a = connectRawClient("127.0.0.2");

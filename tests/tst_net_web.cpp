@@ -3,22 +3,22 @@
 // per client that is a client like a TCP one (list, relay, echo, page mode, moderation, the
 // limit per address), and whatever a hostile peer sends on the web port.
 
-#include "support/ChatWindowAccess.h"
-#include "support/ChatWindowFixture.h"
-#include "support/NetFixture.h"
-#include "support/TestFiles.h"
+#include "tests/support/chatwindow/ChatWindowAccess.h"
+#include "tests/support/chatwindow/ChatWindowFixture.h"
+#include "tests/support/chatwindow/NetFixture.h"
+#include "tests/support/plain/TestFiles.h"
 
-#include "platform/HttpGate.h"
-#include "platform/PanelStatusBar.h"
-#include "platform/ReadShare.h"
-#include "platform/ServerSocket.h"
-#include "platform/WebPeer.h"
-#include "platform/WebServer.h"
-#include "platform/WebSocketFrames.h"
+#include "net/ReadShare.h"
+#include "net/ServerSocket.h"
 #include "protocol/AddressLimit.h"
 #include "res/ChatAni.h"
 #include "settings/SettingsFile.h"
-#include "support/SocketConnectionAccess.h"
+#include "tests/support/net/SocketConnectionAccess.h"
+#include "web/HttpGate.h"
+#include "web/WebPeer.h"
+#include "web/WebServer.h"
+#include "web/WebSocketFrames.h"
+#include "widgets/PanelStatusBar.h"
 
 #include <QComboBox>
 #include <QListWidget>

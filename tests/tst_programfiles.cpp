@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own files: the folder of a path, the installed data folder, writable folders.
-#include "platform/ProgramFiles.h"
+#include "files/ProgramFiles.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -2,11 +2,11 @@
 // The chat protocol without a window: the typed line, what a client makes of a read, and which
 // message the server sends to which connection.
 
-#include "platform/SocketPeer.h"
+#include "net/SocketPeer.h"
 #include "protocol/ClientReading.h"
 #include "protocol/ServerRelay.h"
 #include "protocol/WireProtocol.h"
-#include "support/FakePeers.h"
+#include "tests/support/protocol/FakePeers.h"
 
 #include <QTest>
 #include <memory>

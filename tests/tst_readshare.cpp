@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The share of the server each sending host gets: its buckets over a clock of the test's own.
-#include "platform/ReadShare.h"
+#include "net/ReadShare.h"
 
 #include <QtTest>
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file: the profile reader and writer, the integer rule, Chat.ini load and save.
-#include "support/TestFiles.h"
+#include "tests/support/plain/TestFiles.h"
 
-#include "platform/ChatError.h"
-#include "platform/IntegerRule.h"
-#include "platform/ProfileFile.h"
+#include "core/ChatError.h"
+#include "files/IntegerRule.h"
+#include "files/ProfileFile.h"
 #include "settings/SettingsFile.h"
 
 #include <QDir>

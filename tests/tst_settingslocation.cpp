@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Where Chat.ini lives: beside the program, or in the user's configuration folder with the room's
 // defaults beside the program read first.
-#include "platform/ChatError.h"
-#include "platform/ProgramFiles.h"
+#include "core/ChatError.h"
+#include "files/ProgramFiles.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsLocation.h"
-#include "support/ChatWindowAccess.h"
-#include "support/ChatWindowFixture.h"
-#include "support/TestFiles.h"
+#include "tests/support/chatwindow/ChatWindowAccess.h"
+#include "tests/support/chatwindow/ChatWindowFixture.h"
+#include "tests/support/plain/TestFiles.h"
 
 #include <QDir>
 #include <QFile>

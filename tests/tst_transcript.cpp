@@ -3,10 +3,10 @@
 // pruned to the newest lessons, fed by the console log, stopped once when it cannot be written;
 // a student's flood shortens that student's lines and ends nothing.
 
-#include "support/TestFiles.h"
+#include "tests/support/plain/TestFiles.h"
 
-#include "platform/ConsoleLog.h"
-#include "platform/LessonTranscript.h"
+#include "console/ConsoleLog.h"
+#include "console/LessonTranscript.h"
 #include "settings/LessonFolder.h"
 #include "settings/SettingsFile.h"
 

@@ -2,7 +2,7 @@
 // The Lesson Transcripts window: the kept lessons newest first, what an empty or unknown folder
 // says, Copy Path, Open through the desktop's opener, and its keys.
 
-#include "support/TestFiles.h"
+#include "tests/support/plain/TestFiles.h"
 
 #include "dialogs/LessonTranscriptsDialog.h"
 #include "settings/LessonFolder.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The web port's WebSocket framing on its own: client frames read from bytes in any pieces,
 // server frames built.
-#include "platform/WebSocketFrames.h"
+#include "web/WebSocketFrames.h"
 
 #include <QTest>
 

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A connection as the code that talks over it sees it: its ends, whether it stands, sending.
+#pragma once
+
+#include "net/SocketEndpoints.h"
+
+#include <QByteArray>
+#include <QObject>
+
+// One connection to a peer: its two ends, whether it is established, and sending bytes on it.
+// A chat client reaches the server over TCP or, from a browser, over a WebSocket; both kinds
+// are peers, and a QPointer to one reads as null once it has been discarded.
+class SocketPeer : public QObject, public SocketEndpoints
+{
+    Q_OBJECT
+
+public:
+    SocketPeer();
+    // Established and not yet closed.
+    virtual bool connected() const = 0;
+    // Hands the bytes to the connection as one message; sends nothing when not connected.
+    virtual void sendText(const QByteArray &bytes) = 0;
+    // Peers made later have a larger number: the server lists its clients of both kinds in the
+    // order they joined.
+    quint64 listOrder() const { return FListOrder; }
+
+private:
+    quint64 FListOrder;
+};

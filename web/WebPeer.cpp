@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// One browser client: its WebSocket, seen as a peer of the chat like a TCP connection.
+#include "web/WebPeer.h"
+#include "core/Ansi.h"
+#include "net/SocketConnection.h"
+
+#include <QTimer>
+
+WebPeer::WebPeer(std::shared_ptr<SocketConnection> connection, qint64 maxMessageBytes)
+    : FConnection(std::move(connection)), FReader(maxMessageBytes), FDeadline(new QTimer(this))
+{
+    FDeadline->setSingleShot(true);
+}
+
+WebPeer::~WebPeer() = default;
+
+QString WebPeer::localAddress() const
+{
+    return FConnected ? FConnection->localAddress() : QString();
+}
+
+int WebPeer::localPort() const
+{
+    return FConnected ? FConnection->localPort() : -1;
+}
+
+QString WebPeer::remoteAddress() const
+{
+    return FConnected ? FConnection->remoteAddress() : QString();
+}
+
+int WebPeer::remotePort() const
+{
+    return FConnected ? FConnection->remotePort() : 0;
+}
+
+qint64 WebPeer::bytesToWrite() const
+{
+    return FConnection->bytesToWrite();
+}
+
+void WebPeer::sendText(const QByteArray &bytes)
+{
+    if (!FConnected || bytes.isEmpty())
+        return;
+    FConnection->sendText(
+        WebSocketFrames::serverFrame(WebSocketFrames::Text, fromAnsi(bytes).toUtf8()));
+}
+
+void WebPeer::sendFrame(const QByteArray &frame)
+{
+    if (FConnected)
+        FConnection->sendText(frame);
+}
