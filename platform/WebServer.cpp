@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The web port: the chat page for browsers, and each browser client's WebSocket.
 #include "platform/WebServer.h"
-#include "platform/Ansi.h"
+#include "platform/WireText.h"
 #include "platform/HandlerGuard.h"
 #include "platform/HttpGate.h"
 #include "platform/KeepAlive.h"
@@ -320,7 +320,7 @@ void WebServer::framesArrived(WebPeer *peer, const QByteArray &bytes)
             return;
         switch (event.kind) {
         case Event::TextMessage: {
-            const QByteArray message = toAnsi(QString::fromUtf8(event.payload));
+            const QByteArray message = toWire(QString::fromUtf8(event.payload));
             if (message.isEmpty())
                 break;
             // A read's messages are one, as long as that stays within one message's bound.
