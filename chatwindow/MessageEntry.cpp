@@ -3,10 +3,12 @@
 #include "chatwindow/ParlaneU.h"
 #include "console/ConsoleLog.h"
 #include "core/Ansi.h"
+#include "core/WireText.h"
 #include "net/ClientSocket.h"
 #include "net/ServerSocket.h"
 #include "protocol/ConnectionList.h"
 #include "protocol/ConsoleLines.h"
+#include "protocol/ReceivedText.h"
 #include "protocol/WireProtocol.h"
 #include "widgets/SpokenNotice.h"
 
@@ -53,7 +55,7 @@ void TFoChat::MoWritChange(QObject *)
 {
     if (!FPageActive)
         return;
-    const QByteArray page = toAnsi(writeText());
+    const QByteArray page = toWire(writeText());
     if (page.isEmpty())
         return;
     SocketPeer *connection = nullptr;
@@ -71,16 +73,15 @@ void TFoChat::MoWritChange(QObject *)
 
 void TFoChat::ShowPage(const QByteArray &page)
 {
-    const QString text = fromAnsiLines(page);
+    const QString sent = fromWire(page);
+    const QString text = QString(sent).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     MoRead->setPlainText(text);
     // The caret goes two characters before the end of the text as sent, where a line break
     // is CR LF, that is before a final line break.
-    const qsizetype sentLength = page.size();
     qsizetype caret = 0;
-    if (sentLength >= 2) {
-        const QByteArray before = page.left(sentLength - 2);
-        caret = fromAnsiLines(before).size();
-    }
+    if (sent.size() >= 2)
+        caret =
+            sent.left(sent.size() - 2).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).size();
     QTextCursor cursor = MoRead->textCursor();
     cursor.setPosition(int(qMin<qsizetype>(caret, text.size())));
     MoRead->setTextCursor(cursor);
@@ -89,7 +90,7 @@ void TFoChat::ShowPage(const QByteArray &page)
 
 void TFoChat::AppendReadLine(const QByteArray &line, const QString &sender)
 {
-    const QString shown = fromAnsiLines(line);
+    const QString shown = receivedTextLines(line);
     MoRead->appendPlainText(shown);
     KeepReadAreaBounded();
     Notice->tellLines(rowsWorthTelling(shown));

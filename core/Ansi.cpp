@@ -72,6 +72,16 @@ QByteArray toAnsi(const QString &text)
     return result;
 }
 
+bool holdsAnsi(const QString &text)
+{
+    const QHash<char16_t, char> &bytes = ansiBytes();
+    for (const QChar c : text) {
+        if (!bytes.contains(c.unicode()))
+            return false;
+    }
+    return true;
+}
+
 QString fromAnsiLines(const QByteArray &bytes)
 {
     return fromAnsi(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

@@ -9,5 +9,7 @@
 // sent or stored, and bytes become text only where a widget shows them; every byte survives.
 QString fromAnsi(const QByteArray &bytes);
 QByteArray toAnsi(const QString &text);
+// True when the code page holds every character of the text.
+bool holdsAnsi(const QString &text);
 // Bytes as a text box shows them: each CR LF becomes the box's own line break.
 QString fromAnsiLines(const QByteArray &bytes);

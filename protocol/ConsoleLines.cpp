@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A line of the read area as the console and a lesson transcript show it.
 #include "protocol/ConsoleLines.h"
-#include "core/Ansi.h"
 #include "core/VisibleText.h"
+#include "protocol/ReceivedText.h"
 
 #include <QRegularExpression>
 
@@ -42,7 +42,7 @@ QString squeezedBlanks(const QString &text)
 
 QStringList consoleLines(const QByteArray &line)
 {
-    const QString text = fromAnsi(line);
+    const QString text = receivedText(line);
     const QString prefix = senderPrefix(text);
     if (prefix.isEmpty())
         return {visibleText(text)};

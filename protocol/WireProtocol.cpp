@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The chat protocol's bytes: markers, relay lines, the client-list message, the typed line.
 #include "protocol/WireProtocol.h"
-#include "core/Ansi.h"
+#include "core/WireText.h"
 #include "protocol/CommaText.h"
 
 #include <algorithm>
@@ -61,6 +61,6 @@ QByteArray typedLine(const QString &text)
     QStringView lines(text);
     if (lines.endsWith(QLatin1Char('\n')))
         lines.chop(1);
-    return toAnsi(lines.mid(lines.lastIndexOf(QLatin1Char('\n')) + 1).toString())
-        .left(MaxLineLength);
+    const QString line = lines.mid(lines.lastIndexOf(QLatin1Char('\n')) + 1).toString();
+    return toWire(firstCharacters(line, MaxLineLength));
 }

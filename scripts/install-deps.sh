@@ -32,8 +32,8 @@ if [ "$purpose" = test ]; then
     # clicks, Orca to hear what a screen reader says, ImageMagick for the screenshots, xprop
     # (x11-utils) to read a window's hints; clang with libFuzzer for the fuzz harnesses; ip for
     # the keepalive test's own network namespace; headless Chromium, its driver and Selenium for
-    # the browsers' page.
-    packages+=(clang-format desktop-file-utils appstream groff-base man-db util-linux mount
+    # the browsers' page; the Noto fonts for the scripts and emoji that the Liberation fonts lack.
+    packages+=(fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji clang-format desktop-file-utils appstream groff-base man-db util-linux mount
         python3 xvfb openbox dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi
         orca xdotool x11-utils imagemagick clang libclang-rt-dev iproute2 chromium chromium-driver
         python3-selenium)

@@ -3,7 +3,8 @@
 # Installs what is missing, checks that every C++ file is formatted as .clang-format says, builds
 # the programs and tests with the address and undefined-behaviour sanitizers and with warnings as
 # errors, and runs every test on Qt's offscreen platform; the
-# real-display test gets its own Xvfb and openbox (scripts/with-test-display.sh), and each fuzz
+# real-display test gets its own Xvfb and openbox (scripts/with-test-display.sh), every test a
+# network namespace of its own where one can be made (scripts/own-network.sh), and each fuzz
 # harness also runs briefly under libFuzzer.
 set -euo pipefail
 cd "$(dirname "$0")/.."

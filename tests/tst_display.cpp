@@ -47,6 +47,8 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolTip>
 #include <QTreeWidget>
@@ -342,6 +344,7 @@ private slots:
     void clientListMenuMutesAllWithANewcomer();
     void addressBoxShowsTheBrowsersPage();
     void lessonTranscriptsWindowBesideTheLesson();
+    void everyScriptShowsItsCharacters();
 };
 
 void DisplayTest::initTestCase()
@@ -1272,6 +1275,71 @@ void DisplayTest::lessonTranscriptsWindowBesideTheLesson()
     QTest::keyClick(list, Qt::Key_Escape);
     QTRY_VERIFY(!window->isVisible());
     QTRY_COMPARE(QApplication::activeWindow(), &s);
+}
+
+namespace {
+// The characters of the text box that no font on the screen can draw: each would show as an
+// empty box. Each line is laid out in the box's font as the box lays it out, fallbacks included.
+QStringList boxesIn(const QPlainTextEdit *box)
+{
+    QStringList missing;
+    for (QTextBlock block = box->document()->begin(); block.isValid(); block = block.next()) {
+        QTextLayout layout(block.text(), box->font());
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        for (const QGlyphRun &run : layout.glyphRuns()) {
+            if (run.glyphIndexes().contains(0))
+                missing.append(run.rawFont().familyName() + QStringLiteral(" in ") + block.text());
+        }
+    }
+    return missing;
+}
+} // namespace
+
+void DisplayTest::everyScriptShowsItsCharacters()
+{
+    if (QFontDatabase::families().filter(QStringLiteral("Noto")).isEmpty())
+        QSKIP("the Noto fonts are not installed");
+    QTemporaryDir serverFolder;
+    QTemporaryDir clientFolder;
+    auto server = startChatWindow(ProgramKind::ServerOnly, serverFolder.path(), "Tarquand");
+    auto client = startChatWindow(ProgramKind::ClientOnly, clientFolder.path(), "Ombrelin");
+    TFoChat &s = *server;
+    TFoChat &c = *client;
+    QVERIFY(showFramed(&s));
+    QTRY_VERIFY(inside(s).ServSock()->active());
+    s.move(20, 20);
+    QVERIFY(showFramed(&c));
+    connectThroughDialog(c, QStringLiteral("127.0.0.1"));
+    QTRY_COMPARE(inside(c).LiBxClie()->count(), 1);
+
+    // Students from everywhere, each line in UTF-8 as their clients send it.
+    const QStringList lines = {
+        QStringLiteral("Cze\u015B\u0107, \u0142\u00F3d\u017A"),
+        QStringLiteral("\u0395\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC \u2713"),
+        QStringLiteral("\u041F\u0440\u0438\u0432\u0435\u0442, \u043A\u043B\u0430\u0441\u0441"),
+        QStringLiteral("G\u00FCnayd\u0131n, \u011F\u015F\u0130"),
+        QStringLiteral("\u0645\u0631\u062D\u0628\u0627"),
+        QStringLiteral("\u4F60\u597D\uFF0C\u65E5\u672C\u8A9E"),
+        QStringLiteral("\U0001F600 \U0001F44D \U0001F680")};
+    std::vector<std::unique_ptr<RawClient>> students;
+    for (int i = 0; i < lines.size(); ++i) {
+        students.push_back(
+            std::make_unique<RawClient>(QStringLiteral("127.0.0.%1").arg(i + 2).toLatin1()));
+        QVERIFY(students.back()->connectTo(1024));
+    }
+    QTRY_COMPARE(inside(c).LiBxClie()->count(), int(lines.size()) + 1);
+    for (int i = 0; i < lines.size(); ++i) {
+        QVERIFY(students[i]->send(lines[i].toUtf8()));
+        const QString shown =
+            QStringLiteral("C 127.000.000.%1: ").arg(i + 2, 3, 10, QLatin1Char('0')) + lines[i];
+        QTRY_VERIFY2(inside(c).MoRead()->toPlainText().endsWith(shown), qPrintable(shown));
+    }
+    settle(300);
+    const QStringList missing = boxesIn(inside(c).MoRead());
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
+    screenshot(c.frameGeometry(), QStringLiteral("every-language.png"));
 }
 
 int main(int argc, char **argv)

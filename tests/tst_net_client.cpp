@@ -46,7 +46,8 @@ private slots:
     void serverGoingDownEndsTheConnection();
     void userDisconnectClearsBothPanels();
     void resetByTheServerIsReported();
-    void windows1252TextIsShown();
+    void textIsShownByTheWireRule_data();
+    void textIsShownByTheWireRule();
     void forgedMarkersAndHugeListsAreHarmless();
     void readAreaKeepsTheNewestLines();
 
@@ -127,10 +128,11 @@ void ClientTest::enterSendsTheLastLine_data()
     QTest::newRow("umlauts") << QStringLiteral("Gr\u00FC\u00DFe") << end << enter << 0
                              << QByteArray("Gr\xFC\xDF"
                                            "e");
+    // What the code page cannot hold goes as UTF-8, the whole line.
     QTest::newRow("not in the code page")
         << QStringLiteral("\u0141\u00F3d\u017A") << end << enter << 0
-        << QByteArray("?\xF3"
-                      "d?");
+        << QByteArray("\xC5\x81\xC3\xB3"
+                      "d\xC5\xBA");
 }
 
 void ClientTest::enterWithAModifierBreaksTheLine_data()
@@ -301,11 +303,30 @@ void ClientTest::resetByTheServerIsReported()
     QVERIFY(!inside(window()).ClieSock()->active());
 }
 
-void ClientTest::windows1252TextIsShown()
+void ClientTest::textIsShownByTheWireRule_data()
 {
-    QVERIFY(FServer->send("C 127.000.000.002: Gr\xFC\xDF \x80"));
-    QTRY_COMPARE(inside(window()).MoRead()->toPlainText(),
-                 QStringLiteral("C 127.000.000.002: Gr\u00FC\u00DF \u20AC"));
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("Windows-1252") << QByteArray("C 127.000.000.002: Gr\xFC\xDF \x80")
+                                  << QStringLiteral("C 127.000.000.002: Gr\u00FC\u00DF \u20AC");
+    QTest::newRow("UTF-8") << QByteArray(
+                                  "C 127.000.000.002: \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2"
+                                  "\xD0\xB5\xD1\x82, \xE4\xBD\xA0\xE5\xA5\xBD \xF0\x9F\x98\x80")
+                           << QStringLiteral("C 127.000.000.002: \u041F\u0440\u0438\u0432\u0435"
+                                             "\u0442, \u4F60\u597D \U0001F600");
+    // Two lines that one read glued together, each in its own encoding.
+    QTest::newRow("glued") << QByteArray("C 127.000.000.002: \xFC"
+                                         "C 127.000.000.003: \xC5\x82")
+                           << QStringLiteral("C 127.000.000.002: \u00FC"
+                                             "C 127.000.000.003: \u0142");
+}
+
+void ClientTest::textIsShownByTheWireRule()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    QVERIFY(FServer->send(bytes));
+    QTRY_COMPARE(inside(window()).MoRead()->toPlainText(), shown);
 }
 
 void ClientTest::forgedMarkersAndHugeListsAreHarmless()

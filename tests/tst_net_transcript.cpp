@@ -229,6 +229,12 @@ void TranscriptWindowTest::headlessTranscriptHoldsTheConsoleLines()
     QVERIFY(!readLike(*a, "E 127.000.000.002: Gr\xFC\xDF"
                           "e \x1b]0;x\x07")
                  .isEmpty());
+    // Text beyond the code page arrives as UTF-8 and is kept as the student wrote it.
+    const QByteArray utf8 =
+        "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, \xE4\xBD\xA0\xE5\xA5\xBD "
+        "\xF0\x9F\x98\x80";
+    QVERIFY(a->send(utf8));
+    QVERIFY(!readLike(*a, "E 127.000.000.002: " + utf8).isEmpty());
     QVERIFY(a->finish());
     QTRY_VERIFY(readBytes(data.lessons() + QLatin1Char('/') + data.transcripts().value(0))
                     .contains("left (0 connected)"));
@@ -245,6 +251,8 @@ void TranscriptWindowTest::headlessTranscriptHoldsTheConsoleLines()
     QVERIFY2(from >= 0, qPrintable(console.join('\n')));
     QCOMPARE(console.mid(from, transcript.size()), transcript);
     QVERIFY(transcript.join('\n').contains(QStringLiteral("C 127.000.000.002: Grüße ^[]0;x^G")));
+    QVERIFY(transcript.join('\n').contains(
+        QStringLiteral("C 127.000.000.002: Привет, 你好 \U0001F600")));
     QVERIFY(transcript.join('\n').contains(
         QStringLiteral("Client 127.000.000.002 left (0 connected)")));
 }

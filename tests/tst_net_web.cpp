@@ -211,7 +211,7 @@ private slots:
     void cleanup();
 
     void browserIsAClientLikeAnyOther();
-    void browserTextBecomesTheCodePage();
+    void browserTextTravelsByTheWireRule();
     void pageModeWithOneBrowser();
     void teacherMutesAndDisconnectsABrowser();
     void limitPerAddressCountsBrowsers();
@@ -318,20 +318,31 @@ void WebClientTest::browserIsAClientLikeAnyOther()
     QVERIFY(FServer->boxes.boxes.isEmpty());
 }
 
-void WebClientTest::browserTextBecomesTheCodePage()
+void WebClientTest::browserTextTravelsByTheWireRule()
 {
     auto student = connectRawClient("127.0.0.2");
     Browser browser;
     QVERIFY(browser.waitOpen());
-    // Umlauts and the euro sign travel as their Windows-1252 bytes; what the code page cannot
-    // hold becomes "?".
-    browser.socket.sendTextMessage(QStringLiteral("Gr\u00fc\u00dfe \u20ac \u65e5\u672c"));
-    const QByteArray relayed = "C 127.000.000.001: Gr\xfc\xdf"
-                               "e \x80 ??";
-    QVERIFY(readUntil(*student, relayed).contains(relayed));
-    // And back: the TCP client's bytes reach the browser as the text they stand for.
+    // Umlauts and the euro sign travel as their Windows-1252 bytes, as ever.
+    browser.socket.sendTextMessage(QStringLiteral("Gr\u00fc\u00dfe \u20ac"));
+    const QByteArray codePage = "C 127.000.000.001: Gr\xfc\xdf"
+                                "e \x80";
+    QVERIFY(readUntil(*student, codePage).contains(codePage));
+    // What the code page cannot hold travels as UTF-8, the whole message.
+    browser.socket.sendTextMessage(
+        QStringLiteral("\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac \u2713 \u00fc"));
+    const QByteArray utf8 = "C 127.000.000.001: \xce\x95\xce\xbb\xce\xbb\xce\xb7\xce\xbd\xce\xb9"
+                            "\xce\xba\xce\xac \xe2\x9c\x93 \xc3\xbc";
+    QVERIFY(readUntil(*student, utf8).contains(utf8));
+    // And back: the TCP client's bytes reach the browser as the text they stand for, by the
+    // same rule.
     QVERIFY(student->send("Caf\xe9 \x80"));
     QVERIFY(browser.waitFor(QStringLiteral("C 127.000.000.002: Caf\u00e9 \u20ac")));
+    QVERIFY(
+        student->send("\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82, \xe4\xbd\xa0\xe5\xa5\xbd "
+                      "\xf0\x9f\x98\x80"));
+    QVERIFY(browser.waitFor(QStringLiteral(
+        "C 127.000.000.002: \u041f\u0440\u0438\u0432\u0435\u0442, \u4f60\u597d \U0001F600")));
 }
 
 void WebClientTest::pageModeWithOneBrowser()

@@ -49,6 +49,15 @@ void ProtocolTest::typedLine_data()
     QTest::newRow("umlauts in the code page") << QStringLiteral("Gr\u00FC\u00DFe")
                                               << QByteArray("Gr\xFC\xDF"
                                                             "e");
+    QTest::newRow("Cyrillic in UTF-8")
+        << QStringLiteral("\u041F\u0440\u0438") << QByteArray("\xD0\x9F\xD1\x80\xD0\xB8");
+    // The cut counts characters: an emoji is one, whole or not at all.
+    QTest::newRow("cut after an emoji") << QString(4095, 'x') + QStringLiteral("\U0001F600y")
+                                        << QByteArray(4095, 'x') + QByteArray("\xF0\x9F\x98\x80");
+    QTest::newRow("cut before an emoji")
+        << QString(4096, 'x') + QStringLiteral("\U0001F600") << QByteArray(4096, 'x');
+    QTest::newRow("4096 Chinese characters")
+        << QString(5000, QChar(0x4F60)) << QString(4096, QChar(0x4F60)).toUtf8();
 }
 
 void ProtocolTest::typedLine()

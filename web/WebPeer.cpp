@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One browser client: its WebSocket, seen as a peer of the chat like a TCP connection.
 #include "web/WebPeer.h"
-#include "core/Ansi.h"
+#include "core/WireText.h"
 #include "net/SocketConnection.h"
 
 #include <QTimer>
@@ -44,7 +44,7 @@ void WebPeer::sendText(const QByteArray &bytes)
     if (!FConnected || bytes.isEmpty())
         return;
     FConnection->sendText(
-        WebSocketFrames::serverFrame(WebSocketFrames::Text, fromAnsi(bytes).toUtf8()));
+        WebSocketFrames::serverFrame(WebSocketFrames::Text, fromWire(bytes).toUtf8()));
 }
 
 void WebPeer::sendFrame(const QByteArray &frame)

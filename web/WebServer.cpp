@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The web port: the chat page for browsers, and each browser client's WebSocket.
 #include "web/WebServer.h"
-#include "core/Ansi.h"
 #include "core/HandlerGuard.h"
+#include "core/WireText.h"
 #include "net/KeepAlive.h"
 #include "net/ReadShare.h"
 #include "web/HttpGate.h"
@@ -320,7 +320,7 @@ void WebServer::framesArrived(WebPeer *peer, const QByteArray &bytes)
             return;
         switch (event.kind) {
         case Event::TextMessage: {
-            const QByteArray message = toAnsi(QString::fromUtf8(event.payload));
+            const QByteArray message = toWire(QString::fromUtf8(event.payload));
             if (message.isEmpty())
                 break;
             // A read's messages are one, as long as that stays within one message's bound.

@@ -24,7 +24,7 @@ PAGE_ON = b"#EchoEcho"  # the server switches page mode on
 PAGE_OFF = b"#EchoOfOf"  # ... and off; every connection starts with one of the two
 CLIENT_LIST = b"#CommList"  # followed directly by the client list as comma text
 MAX_LINE = 4096  # the real client cuts a typed line to this many characters
-CODE_PAGE = "cp1252"  # Windows-1252: one byte per character
+CODE_PAGE = "cp1252"  # Windows-1252: one byte per character; other text travels as UTF-8
 
 # An endpoint text: three digits per octet, and "/" with five port digits when the server
 # shows ports. It always has this fixed form, which lets us find where a client list ends.
@@ -33,6 +33,8 @@ LIST_ENTRIES = re.compile(rb"(?:" + ENDPOINT + rb"(?:," + ENDPOINT + rb")*)?")
 # The server writes these words in chat text with a blank after the "#", so wherever they
 # stand in what we read, they are the server's own.
 MARKER = re.compile(re.escape(PAGE_ON) + b"|" + re.escape(PAGE_OFF) + b"|" + re.escape(CLIENT_LIST))
+# The head of a relayed line: origin letter, blank, endpoint text, maybe " (muted)", colon, blank.
+LINE_HEAD = re.compile(rb"[CES] " + ENDPOINT + rb"(?: \(muted\))?: ")
 # How long an unfinished marker or list waits for the rest of it (see split_messages).
 HELD_WAIT = 0.3
 
@@ -40,35 +42,67 @@ HELD_WAIT = 0.3
 def _keep_undefined_bytes(error):
     # Windows-1252 leaves five byte values undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D). Python
     # refuses them; Windows and the real client keep them as the characters U+0081 and so on.
-    byte = error.object[error.start]
-    return chr(byte), error.start + 1
+    if isinstance(error, UnicodeDecodeError):
+        return chr(error.object[error.start]), error.start + 1
+    character = error.object[error.start]
+    if isinstance(error, UnicodeEncodeError) and ord(character) in (0x81, 0x8D, 0x8F, 0x90, 0x9D):
+        return bytes([ord(character)]), error.start + 1
+    raise error
 
 
 codecs.register_error("chat-keep-bytes", _keep_undefined_bytes)
 
 
-def decode(data):
-    """Bytes from the server as text.
+def decode_message(data):
+    """One message's bytes as text: UTF-8 when they are valid UTF-8 and hold a byte of 0x80 or
+    above, otherwise Windows-1252.
 
-    >>> decode(b"Gr\\xfc\\xdfe \\x80 \\x81")
+    >>> decode_message(b"Gr\\xfc\\xdfe \\x80 \\x81")
     'Grüße € \\x81'
+    >>> decode_message(b"\\xd0\\x9f\\xd1\\x80\\xd0\\xb8 \\xe2\\x82\\xac")
+    'При €'
     """
+    if any(byte >= 0x80 for byte in data):
+        try:
+            return data.decode("utf-8")
+        except UnicodeDecodeError:
+            pass
     return data.decode(CODE_PAGE, errors="chat-keep-bytes")
+
+
+def decode(data):
+    """Bytes from the server as text. Lines that one read glued together may differ in their
+    encoding, so each relayed line, from its head to the next, is decoded on its own.
+
+    >>> decode(b"C 127.000.000.002: Gr\\xfc\\xdfC 127.000.000.003: \\xc5\\x82")
+    'C 127.000.000.002: GrüßC 127.000.000.003: ł'
+    """
+    starts = [m.start() for m in LINE_HEAD.finditer(data) if m.start() > 0] + [len(data)]
+    text, begin = "", 0
+    for start in starts:
+        text += decode_message(data[begin:start])
+        begin = start
+    return text
 
 
 def encode_line(line):
     """What the real client sends for a typed line: no line break, at most 4096 characters,
-    in Windows-1252. Characters that Windows-1252 does not have become "?".
+    in Windows-1252 when it holds every character, otherwise the whole line in UTF-8.
 
     >>> encode_line("Grüße\\n")
     b'Gr\\xfc\\xdfe'
     >>> encode_line("日本 €\\r\\n")
-    b'?? \\x80'
+    b'\\xe6\\x97\\xa5\\xe6\\x9c\\xac \\xe2\\x82\\xac'
     >>> len(encode_line("x" * 5000))
     4096
+    >>> encode_line("\\x81")
+    b'\\x81'
     """
-    line = line.removesuffix("\n").removesuffix("\r")
-    return line[:MAX_LINE].encode(CODE_PAGE, errors="replace")
+    line = line.removesuffix("\n").removesuffix("\r")[:MAX_LINE]
+    try:
+        return line.encode(CODE_PAGE, errors="chat-keep-bytes")
+    except UnicodeEncodeError:
+        return line.encode("utf-8", errors="replace")
 
 
 def printable(text):
