@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The client's side of the protocol: what the reads from the server mean.
 #include "protocol/ClientReading.h"
+#include "core/WireText.h"
 #include "protocol/CommaText.h"
+#include "protocol/ReceivedText.h"
 #include "protocol/WireProtocol.h"
 
 #include <algorithm>
@@ -80,6 +82,37 @@ bool endsInMarkerWord(QByteArrayView text)
     }
     return false;
 }
+// Where the text's last relayed line begins: at its last relay head, or at its start.
+qsizetype lastLineStart(QByteArrayView text)
+{
+    qsizetype start = 0;
+    for (qsizetype at = 1; at < text.size(); ++at) {
+        if (relayPrefixLength(text, at) > 0)
+            start = at;
+    }
+    return start;
+}
+
+// The text ends inside a UTF-8 character of a line that reads as UTF-8 so far: the read cut
+// the character, and the next read brings its rest.
+bool endsInCutCharacter(QByteArrayView text)
+{
+    qsizetype lead = text.size() - 1;
+    while (lead >= 0 && text.size() - lead < 4 && (uchar(text[lead]) & 0xC0) == 0x80)
+        --lead;
+    if (lead < 0)
+        return false;
+    const uchar byte = uchar(text[lead]);
+    const qsizetype length = byte >= 0xF0 && byte <= 0xF4   ? 4
+                             : byte >= 0xE0 && byte <= 0xEF ? 3
+                             : byte >= 0xC2 && byte <= 0xDF ? 2
+                                                            : 0;
+    if (text.size() - lead >= length)
+        return false;
+    const QByteArrayView before = text.sliced(0, lead).sliced(lastLineStart(text.first(lead)));
+    return readsAsUtf8(before) ||
+           std::all_of(before.begin(), before.end(), [](char c) { return uchar(c) < 0x80; });
+}
 } // namespace
 
 QList<ServerMessage> ServerReading::read(const QByteArray &bytes, int listedClients)
@@ -137,7 +170,8 @@ QList<ServerMessage> ServerReading::split(QByteArray bytes, int listedClients, b
         messages.append(message);
         textStart = at = end;
     }
-    if (endsInMarkerWord(view.sliced(textStart)) && hold(textStart))
+    if ((endsInMarkerWord(view.sliced(textStart)) || endsInCutCharacter(view.sliced(textStart))) &&
+        hold(textStart))
         return messages;
     takeText(bytes.size());
     return messages;

@@ -39,8 +39,9 @@ constexpr int HeldMessageWaitMs = 300;
 // - a client list runs to the end of its last well-formed entry (an endpoint text, with or
 //   without port, entries joined by commas); whatever follows is the next message;
 // - every other byte is text, one message between two markers or lists.
-// A read that ends where its last message could still go on (inside a marker word, or where a
-// list could take a further entry or a port) holds that message back: the next read completes
+// A read that ends where its last message could still go on (inside a marker word, inside a
+// UTF-8 character of a line that reads as UTF-8 so far, or where a list could take a further
+// entry or a port) holds that message back: the next read completes
 // it, or flush() takes it as it stands once no rest came.
 class ServerReading
 {

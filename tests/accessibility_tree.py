@@ -261,6 +261,12 @@ def server_window():
         pyatspi.Registry.deregisterEventListener(on_insert, "object:text-changed:insert")
         check(read is not None and any("hello class" in text for text in inserted),
               "a new line in the read area is told as inserted text")
+        # A line beyond the code page arrives as UTF-8 and reads exactly as the student wrote it.
+        words = "\u041f\u0440\u0438\u0432\u0435\u0442, \u4f60\u597d \U0001f600"
+        student.sendall(words.encode("utf-8"))
+        check(read is not None and wait_for(
+            lambda: "C 127.000.000.001: " + words in read.queryText().getText(0, -1), 10)
+            is not None, "a line in three scripts reads as written")
 
         # The write area is hidden at start; View > Write To Clients shows it with the focus.
         keys("Tarquand", "alt+v", "w")

@@ -626,6 +626,14 @@ def main():
         student.wait_for("C 127.000.000.001: hello from chromium \u00fc\u20ac".encode("cp1252"))
         wait_until("the echo", lambda: "E 127.000.000.001: hello from chromium \u00fc\u20ac"
                    in read.text)
+        # Text beyond Windows-1252 travels as UTF-8 both ways, shown exactly as written.
+        write.send_keys("\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac \u2713", Keys.ENTER)
+        student.wait_for("C 127.000.000.001: \u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac \u2713"
+                         .encode("utf-8"))
+        student.send("\u041f\u0440\u0438\u0432\u0435\u0442, \u4f60\u597d \U0001f600".encode("utf-8"))
+        wait_until("a classmate's line in three scripts",
+                   lambda: "C 127.000.000.002: \u041f\u0440\u0438\u0432\u0435\u0442, \u4f60\u597d "
+                   "\U0001f600" in read.text)
         student.send(b"Page 12 is done, what next?")
         wait_until("a classmate's line",
                    lambda: "C 127.000.000.002: Page 12 is done, what next?" in read.text)

@@ -152,6 +152,15 @@ def client_window(orca):
         check(0 < len(told) < FLOOD_LINES // 4,
               "a flood of %d lines is told in a few utterances: %d" % (FLOOD_LINES, len(told)))
         check(focused(write), "the write area keeps the focus after the flood")
+
+        # A line beyond the code page travels as UTF-8: Orca and the read area have it as written.
+        words = "\u041f\u0440\u0438\u0432\u0435\u0442, \u4f60\u597d"
+        students.append(student("127.0.0.5", words))
+        said = orca.wait_to_say("C 127.000.000.005: " + words)
+        check(said is not None, "Orca says a line in two scripts as written: %r" % said)
+        read = find(app, "text", "Read Lines from all Clients:")
+        check(read is not None and ("C 127.000.000.005: " + words)
+              in read.queryText().getText(0, -1), "the client's read area holds it as written")
         return students
     finally:
         # The server tells its window that the client left; the students stay until the end.

@@ -98,6 +98,12 @@ void ConsoleTest::lineGoesToTheClassAsTheWriteAreaSendsIt()
     QVERIFY(readUntil(*lesson.a, sent).contains(sent));
     QVERIFY(readUntil(*lesson.b, sent).contains(sent));
     QVERIFY(lesson.says("S 127.000.000.001: Gr\xC3\xBC\xC3\x9F Gott, class"));
+    // What the code page cannot hold goes out as UTF-8 and shows as typed.
+    lesson.type("\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xF0\x9F\x98\x80");
+    const QByteArray utf8 =
+        "S 127.000.000.001: \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xF0\x9F\x98\x80";
+    QVERIFY(readUntil(*lesson.b, utf8).contains(utf8));
+    QVERIFY(lesson.says(utf8));
     // A line that begins with "/" is typed with it doubled.
     lesson.type("//etc/hosts");
     QVERIFY(readUntil(*lesson.b, "S 127.000.000.001: /etc/hosts").contains("/etc/hosts"));

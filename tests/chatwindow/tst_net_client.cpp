@@ -249,11 +249,17 @@ void ClientTest::pageModeMirrorsTheWriteArea()
     QTRY_COMPARE(inside(window()).MoRead()->toPlainText(), QStringLiteral("ab\ncd\n"));
     QCOMPARE(inside(window()).MoRead()->textCursor().position(), 5);
     QVERIFY(!inside(window()).MoRead()->textCursor().hasSelection());
+    // A page beyond the code page travels as UTF-8; the caret counts characters, not bytes.
+    inside(window()).MoWrit()->setPlainText(QStringLiteral("\u03B1\u03B2"));
+    QCOMPARE(FServer->read(4), QByteArray("\xCE\xB1\xCE\xB2"));
+    QVERIFY(FServer->send("\xCE\xB1\r\n\xCE\xB2\r\n"));
+    QTRY_COMPARE(inside(window()).MoRead()->toPlainText(), QStringLiteral("\u03B1\n\u03B2\n"));
+    QCOMPARE(inside(window()).MoRead()->textCursor().position(), 3);
 
     // Leaving page mode keeps the last page.
     QVERIFY(FServer->send("#EchoOfOf"));
     QTRY_VERIFY(!inside(window()).pageActive());
-    QCOMPARE(inside(window()).MoRead()->toPlainText(), QStringLiteral("ab\ncd\n"));
+    QCOMPARE(inside(window()).MoRead()->toPlainText(), QStringLiteral("\u03B1\n\u03B2\n"));
 }
 
 void ClientTest::serverGoingDownEndsTheConnection()

@@ -268,6 +268,16 @@ void ProtocolTest::splitsReads_data()
         << Entries{"(waited)", "list " + Two, "text ,127.00"};
     QTest::newRow("a held list lets a marker behind it count")
         << Entries{"#CommList" + Two, "#EchoEcho"} << 2 << Entries{"list " + Two, "on"};
+    // A UTF-8 character cut by the read: the line waits for its rest and comes whole.
+    QTest::newRow("UTF-8 character cut") << Entries{"C 1: \xD0\x9F\xD1", "\x80\xD0\xB8"} << 1
+                                         << Entries{"text C 1: \xD0\x9F\xD1\x80\xD0\xB8"};
+    QTest::newRow("emoji cut behind a glued code page line")
+        << Entries{"C " + Two + ": \xFC" + "C " + Three + ": \xF0\x9F", "\x98\x80"} << 1
+        << Entries{"text C " + Two + ": \xFC" + "C " + Three + ": \xF0\x9F\x98\x80"};
+    QTest::newRow("code page line ending in a lead byte waits, then shows whole")
+        << Entries{"C 1: caf\xE9"} << 1 << Entries{"(waited)", "text C 1: caf\xE9"};
+    QTest::newRow("code page line is no UTF-8: its last byte does not wait")
+        << Entries{"C 1: \xFC\xC3", "C 1: x"} << 1 << Entries{"text C 1: \xFC\xC3", "text C 1: x"};
     QTest::newRow("a line cut anywhere else is two lines")
         << Entries{"C 1: he", "llo"} << 1 << Entries{"text C 1: he", "text llo"};
     QTest::newRow("empty reads change nothing")
