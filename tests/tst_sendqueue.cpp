@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A connection's queue on the way out, taken in turn by origin, and the reads its host's share
-// holds back, resumed in turn: over socketpairs, no ports.
+// holds back, resumed in turn: over socketpairs and loopback TCP on a port of the system's
+// choosing.
 #include "platform/HeldReads.h"
 #include "platform/ReadShare.h"
 #include "support/SocketConnectionAccess.h"
@@ -8,6 +9,7 @@
 #include <QtTest>
 #include <cerrno>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -36,18 +38,38 @@ struct RecordingOwner final : SocketConnectionOwner
     }
 };
 
-// Both ends non-blocking, the sending end's buffer small, so a queue builds up soon.
+// Both ends non-blocking, the buffers small, so a queue builds up soon: a socketpair, or a TCP
+// connection over the loopback.
 struct Pair
 {
     int ends[2] = {-1, -1};
 
-    Pair()
+    explicit Pair(bool tcp = false)
     {
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, ends))
-            qFatal("socketpair: %d", errno);
+        if (tcp ? !connectOverLoopback()
+                : ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, ends))
+            qFatal("no pair of sockets: %d", errno);
         const int small = 16 * 1024;
         ::setsockopt(ends[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    }
+    bool connectOverLoopback()
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ends[1] = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int small = 16 * 1024;
         ::setsockopt(ends[1], SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        const bool made =
+            ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
+            ::listen(listener, 1) == 0 &&
+            ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) == 0 &&
+            ::connect(ends[1], reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
+            (ends[0] = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0;
+        ::close(listener);
+        return made && ::fcntl(ends[1], F_SETFL, O_NONBLOCK) == 0;
     }
     ~Pair()
     {
@@ -105,18 +127,23 @@ private slots:
 
 void SendQueueTest::aQuietOriginOvertakesAnotherOriginsBacklog_data()
 {
+    QTest::addColumn<bool>("tcp");
     QTest::addColumn<int>("backlogSize");
     QTest::addColumn<int>("backlogCount");
-    QTest::newRow("many small") << 200 << 2000;
-    QTest::newRow("few large") << 64 * 1024 << 40;
+    QTest::newRow("many small") << false << 200 << 2000;
+    QTest::newRow("few large") << false << 64 * 1024 << 40;
+    // The same over TCP, where the system's buffers take part of the backlog first.
+    QTest::newRow("tcp, many small") << true << 2000 << 200;
+    QTest::newRow("tcp, few large") << true << 64 * 1024 << 40;
 }
 
 void SendQueueTest::aQuietOriginOvertakesAnotherOriginsBacklog()
 {
+    QFETCH(bool, tcp);
     QFETCH(int, backlogSize);
     QFETCH(int, backlogCount);
     RecordingOwner owner;
-    Pair pair;
+    Pair pair(tcp);
     const auto connection = SocketConnectionAccess::adopt(&owner, pair.take(), {});
     QByteArray expected;
     for (int i = 0; i < backlogCount; ++i) {
