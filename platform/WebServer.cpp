@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The web port: the chat page for browsers, and each browser client's WebSocket.
 #include "platform/WebServer.h"
-#include "platform/WireText.h"
 #include "platform/HandlerGuard.h"
 #include "platform/HttpGate.h"
 #include "platform/KeepAlive.h"
 #include "platform/ReadShare.h"
 #include "platform/WebPeer.h"
 #include "platform/WebSocketFrames.h"
+#include "platform/WireText.h"
 
 #include <QCryptographicHash>
 #include <QHttpServer>
