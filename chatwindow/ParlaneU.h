@@ -13,7 +13,6 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 class QAction;
 class QComboBox;
@@ -35,7 +34,6 @@ class SpeedButton;
 class SpokenNotice;
 class WindowFrame;
 enum class SocketErrorEvent;
-struct ClientAddress;
 
 // The chat's main window: every control, the client's socket, the timer and the client's state;
 // the server role's chat is its ChatServer, which it shows.
@@ -61,10 +59,8 @@ public:
     QStringList localAddressTexts() const;
     // The browsers' page at each of them, first one first; none when no page is served.
     QStringList webPageAddressTexts() const;
-    // The headless console hands the window each line the teacher typed.
-    void consoleLine(const QString &line);
-    // How many clients are connected now, for the console's last line.
-    int connectedClientCount() const;
+    // The server role's chat, for the headless console.
+    ChatServer &chatServer() const { return *FServer; }
 
 protected:
     void customEvent(QEvent *event) override;
@@ -138,13 +134,6 @@ private:
     void MeUnmuteAllClick(QObject *sender);
     void createClientListMenu();
     bool clientListMenuEvent(QObject *watched, QEvent *event);
-
-    // The headless console's commands
-    void ConsoleCommandList();
-    // Runs the action on every client at the address; says so when nobody has it.
-    void ConsoleCommandOnClients(const ClientAddress &address,
-                                 const std::function<void(SocketPeer *)> &action);
-    QList<SocketPeer *> clientsAt(const ClientAddress &address) const;
 
     // Client role
     void MeConnecClick(QObject *sender);
