@@ -3,8 +3,7 @@
 #include "chatwindow/ParlaneU.h"
 #include "platform/MenuItem.h"
 #include "platform/ProgramFiles.h"
-#include "platform/ServerSocket.h"
-#include "platform/WebServer.h"
+#include "server/ChatServer.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsLocation.h"
 
@@ -15,16 +14,14 @@ void TFoChat::LoadSettings()
     loadSettingsFile(shared, RoleSettings(), sharedView);
     ServerViewOptions view;
     loadSettingsFile(FIniFileName, RoleSettings(), view, sharedView);
-    FKeepTranscripts = loadKeepTranscripts(FIniFileName, loadKeepTranscripts(shared));
+    FServer->setKeepTranscripts(loadKeepTranscripts(FIniFileName, loadKeepTranscripts(shared)));
     setTicked(MeViWrit, view.ShowWrite);
     setTicked(MeViRead, view.Show_Read);
     setTicked(MePageEn, view.PageEnabled);
-    ServSock->setMaxClientsPerAddress(loadMaxClientsPerAddress(
+    FServer->setMaxClientsPerAddress(loadMaxClientsPerAddress(
         FIniFileName, loadMaxClientsPerAddress(shared, DefaultMaxClientsPerAddress)));
-    FWebPort = loadWebPort(FIniFileName, loadWebPort(shared, DefaultWebPort));
-    WebServ->setMaxClientsPerAddress(ServSock->maxClientsPerAddress());
-    FShareRule = loadShareRule(FIniFileName, loadShareRule(shared, DefaultShareRule));
-    Shares->setRule(FPageActive ? ShareRule() : FShareRule);
+    FServer->setWebPort(loadWebPort(FIniFileName, loadWebPort(shared, DefaultWebPort)));
+    FServer->setShareRule(loadShareRule(FIniFileName, loadShareRule(shared, DefaultShareRule)));
 }
 
 void TFoChat::SaveSettings()

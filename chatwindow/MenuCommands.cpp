@@ -3,8 +3,8 @@
 #include "chatwindow/ParlaneU.h"
 #include "platform/ClientSocket.h"
 #include "platform/MenuItem.h"
-#include "platform/ServerSocket.h"
 #include "platform/SpeedButton.h"
+#include "server/ChatServer.h"
 
 #include <QPlainTextEdit>
 
@@ -28,8 +28,8 @@ void TFoChat::MeClientClick(QObject *)
 {
     if (FServerMode == ClientRole)
         return;
-    CloseServerPorts();
-    StopTranscript();
+    FServer->CloseServerPorts();
+    FServer->StopTranscript();
     SetServerMode(false);
     MeDisconClick(nullptr);
 }
