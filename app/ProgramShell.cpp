@@ -11,6 +11,7 @@
 #include "protocol/ConsoleCommand.h"
 #include "protocol/WireProtocol.h"
 #include "res/ChatAni.h"
+#include "serverconsole/ServerConsole.h"
 #include "widgets/ChatApplication.h"
 
 #include <QGuiApplication>
@@ -109,19 +110,20 @@ int runChatProgram(int argc, char **argv, ProgramKind kind)
         TFoChat window;
         runHandler([&] { window.SetProgramKind(kind); });
         // The teacher's lines and commands come from standard input while the server runs.
+        ServerConsole console(window.chatServer());
         std::unique_ptr<ConsoleInput> input;
         if (consoleLogEnabled()) {
             consoleLog(consoleGreeting(window));
             input = std::make_unique<ConsoleInput>(STDIN_FILENO);
-            input->onLine = [&window](const QByteArray &line) {
-                window.consoleLine(QString::fromLocal8Bit(line));
+            input->onLine = [&console](const QByteArray &line) {
+                console.consoleLine(QString::fromLocal8Bit(line));
             };
         }
         application.closeOnStopSignals(&window);
         window.show();
         application.exec();
         if (consoleLogEnabled())
-            consoleLog(stoppedText(window.connectedClientCount()));
+            consoleLog(stoppedText(console.connectedClientCount()));
     }
     endConsoleLog();
     ChatAniEnd();

@@ -2,10 +2,9 @@
 // TFoChat, settings: loading Chat.ini at creation and saving it at destruction.
 #include "chatwindow/ParlaneU.h"
 #include "files/ProgramFiles.h"
-#include "net/ServerSocket.h"
+#include "server/ChatServer.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsLocation.h"
-#include "web/WebServer.h"
 #include "widgets/MenuItem.h"
 
 void TFoChat::LoadSettings()
@@ -15,16 +14,14 @@ void TFoChat::LoadSettings()
     loadSettingsFile(shared, RoleSettings(), sharedView);
     ServerViewOptions view;
     loadSettingsFile(FIniFileName, RoleSettings(), view, sharedView);
-    FKeepTranscripts = loadKeepTranscripts(FIniFileName, loadKeepTranscripts(shared));
+    FServer->setKeepTranscripts(loadKeepTranscripts(FIniFileName, loadKeepTranscripts(shared)));
     setTicked(MeViWrit, view.ShowWrite);
     setTicked(MeViRead, view.Show_Read);
     setTicked(MePageEn, view.PageEnabled);
-    ServSock->setMaxClientsPerAddress(loadMaxClientsPerAddress(
+    FServer->setMaxClientsPerAddress(loadMaxClientsPerAddress(
         FIniFileName, loadMaxClientsPerAddress(shared, DefaultMaxClientsPerAddress)));
-    FWebPort = loadWebPort(FIniFileName, loadWebPort(shared, DefaultWebPort));
-    WebServ->setMaxClientsPerAddress(ServSock->maxClientsPerAddress());
-    FShareRule = loadShareRule(FIniFileName, loadShareRule(shared, DefaultShareRule));
-    Shares->setRule(FPageActive ? ShareRule() : FShareRule);
+    FServer->setWebPort(loadWebPort(FIniFileName, loadWebPort(shared, DefaultWebPort)));
+    FServer->setShareRule(loadShareRule(FIniFileName, loadShareRule(shared, DefaultShareRule)));
 }
 
 void TFoChat::SaveSettings()

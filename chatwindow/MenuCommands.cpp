@@ -2,7 +2,7 @@
 // TFoChat, menu commands: role switch, Page Enabled, the view entries, Clear and Exit.
 #include "chatwindow/ParlaneU.h"
 #include "net/ClientSocket.h"
-#include "net/ServerSocket.h"
+#include "server/ChatServer.h"
 #include "widgets/MenuItem.h"
 #include "widgets/SpeedButton.h"
 
@@ -28,8 +28,8 @@ void TFoChat::MeClientClick(QObject *)
 {
     if (FServerMode == ClientRole)
         return;
-    CloseServerPorts();
-    StopTranscript();
+    FServer->CloseServerPorts();
+    FServer->StopTranscript();
     SetServerMode(false);
     MeDisconClick(nullptr);
 }

@@ -1,15 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // TFoChat, message entry: the write area's Enter and change handlers, and showing what arrives.
 #include "chatwindow/ParlaneU.h"
-#include "console/ConsoleLog.h"
 #include "core/Ansi.h"
 #include "core/WireText.h"
 #include "net/ClientSocket.h"
-#include "net/ServerSocket.h"
-#include "protocol/ConnectionList.h"
-#include "protocol/ConsoleLines.h"
 #include "protocol/ReceivedText.h"
 #include "protocol/WireProtocol.h"
+#include "server/ChatServer.h"
 #include "widgets/SpokenNotice.h"
 
 #include <QListWidget>
@@ -46,9 +43,7 @@ void TFoChat::MoWritKeyDown(int key, Qt::KeyboardModifiers)
             connection->sendText(line);
         return;
     }
-    const QByteArray shown = sendServerLine(clientPeers(), line, showPorts());
-    if (!shown.isEmpty())
-        AppendReadLine(shown);
+    FServer->SendServerLine(line);
 }
 
 void TFoChat::MoWritChange(QObject *)
@@ -58,17 +53,12 @@ void TFoChat::MoWritChange(QObject *)
     const QByteArray page = toWire(writeText());
     if (page.isEmpty())
         return;
-    SocketPeer *connection = nullptr;
     if (FServerMode == ClientRole) {
-        connection = ClieSock->connection();
-    } else {
-        // Page mode has exactly one client, over TCP or in a browser.
-        const ServerPeers clients = clientPeers();
-        if (clients.count() > 0)
-            connection = clients.peer(0);
+        if (SocketConnection *connection = ClieSock->connection())
+            connection->sendText(page);
+        return;
     }
-    if (connection)
-        connection->sendText(page);
+    FServer->SendPage(page);
 }
 
 void TFoChat::ShowPage(const QByteArray &page)
@@ -90,20 +80,16 @@ void TFoChat::ShowPage(const QByteArray &page)
 
 void TFoChat::AppendReadLine(const QByteArray &line, const QString &sender)
 {
+    ShowReadLine(line);
+    logReadLine(line, sender);
+}
+
+void TFoChat::ShowReadLine(const QByteArray &line)
+{
     const QString shown = receivedTextLines(line);
     MoRead->appendPlainText(shown);
     KeepReadAreaBounded();
     Notice->tellLines(rowsWorthTelling(shown));
-    // The lesson's transcript keeps every line, also those the read area lets go; a student's
-    // bytes reach it neither as a terminal's controls nor as a line of someone else.
-    if (!consoleLogInUse())
-        return;
-    if (!sender.isEmpty()) {
-        consoleLogFrom(sender, consoleLines(line));
-        return;
-    }
-    for (const QString &consoleLine : consoleLines(line))
-        consoleLog(consoleLine);
 }
 
 void TFoChat::KeepReadAreaBounded()

@@ -1,15 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// TFoChat, moderation: muting by address, disconnecting, a line to one client, the list's menu.
+// TFoChat, moderation's window side: the client list's menu and its muted marks.
 #include "protocol/Moderation.h"
 #include "chatwindow/ParlaneU.h"
-#include "console/ConsoleLog.h"
 #include "core/Ansi.h"
 #include "core/HandlerGuard.h"
-#include "net/ServerSocket.h"
-#include "protocol/ConnectionList.h"
 #include "protocol/WireProtocol.h"
-#include "web/WebServer.h"
-#include "web/WebSocketFrames.h"
+#include "server/ChatServer.h"
 #include "widgets/MenuItem.h"
 
 #include <QContextMenuEvent>
@@ -18,26 +14,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 
-namespace {
-QString muteChangeText(MuteChange change, const QString &host)
-{
-    switch (change) {
-    case MuteChange::Mute:
-        return QStringLiteral("Muted %1: its lines reach only the teacher").arg(host);
-    case MuteChange::Unmute:
-        return QStringLiteral("Unmuted %1: it may write to the class again").arg(host);
-    case MuteChange::MuteAll:
-        return QStringLiteral("Muted all clients, also those who connect now");
-    case MuteChange::UnmuteAll:
-        break;
-    }
-    return QStringLiteral("Unmuted all clients");
-}
-} // namespace
-
 void TFoChat::createClientListMenu()
 {
-    FMutes = std::make_unique<MuteList>();
     MeClie = new QMenu(this);
     auto command = [this](const char *caption, void (TFoChat::*handler)(QObject *)) {
         return addMenuItem(MeClie, QString::fromLatin1(caption),
@@ -94,20 +72,12 @@ void TFoChat::LiBxClieContextMenu(const QPoint &globalPosition)
     const int row = LiBxClie->currentRow();
     const std::optional<ClientAddress> address =
         readClientAddress(LiBxClie->currentItem()->text().section(QLatin1Char(' '), 0, 0));
-    setTicked(MeMute, address && FMutes->muted(address->host));
+    setTicked(MeMute, address && FServer->mutes().muted(address->host));
     MeMute->setEnabled(address.has_value());
-    SocketPeer *client = listedConnection(row);
+    SocketPeer *client = FServer->listedConnection(row);
     MeLineTo->setEnabled(client && !typedLine(MoWrit->toPlainText()).isEmpty());
     MeKick->setEnabled(client != nullptr);
     MeClie->exec(globalPosition);
-}
-
-SocketPeer *TFoChat::listedConnection(int row) const
-{
-    if (row < 0 || row >= FListedConnections.size())
-        return nullptr;
-    SocketPeer *client = FListedConnections.at(row);
-    return client && client->connected() ? client : nullptr;
 }
 
 void TFoChat::MeMuteClick(QObject *)
@@ -117,40 +87,33 @@ void TFoChat::MeMuteClick(QObject *)
     const std::optional<ClientAddress> address =
         readClientAddress(LiBxClie->currentItem()->text().section(QLatin1Char(' '), 0, 0));
     if (address)
-        MuteClients(FMutes->muted(address->host) ? MuteChange::Unmute : MuteChange::Mute,
-                    address->host);
+        FServer->MuteClients(FServer->mutes().muted(address->host) ? MuteChange::Unmute
+                                                                   : MuteChange::Mute,
+                             address->host);
 }
 
 void TFoChat::MeLineToClick(QObject *)
 {
     const QByteArray line = typedLine(MoWrit->toPlainText());
-    if (SocketPeer *client = listedConnection(LiBxClie->currentRow()); client && !line.isEmpty())
-        SendLineToClient(client, line);
+    if (SocketPeer *client = FServer->listedConnection(LiBxClie->currentRow());
+        client && !line.isEmpty())
+        FServer->SendLineToClient(client, line);
 }
 
 void TFoChat::MeKickClick(QObject *)
 {
-    if (SocketPeer *client = listedConnection(LiBxClie->currentRow()))
-        DisconnectClient(client);
+    if (SocketPeer *client = FServer->listedConnection(LiBxClie->currentRow()))
+        FServer->DisconnectClient(client);
 }
 
 void TFoChat::MeMuteAllClick(QObject *)
 {
-    MuteClients(MuteChange::MuteAll, QString());
+    FServer->MuteClients(MuteChange::MuteAll, QString());
 }
 
 void TFoChat::MeUnmuteAllClick(QObject *)
 {
-    MuteClients(MuteChange::UnmuteAll, QString());
-}
-
-void TFoChat::MuteClients(MuteChange change, const QString &host)
-{
-    changeMutes(*FMutes, change, host, clientPeers(), showPorts());
-    ShowClientMutes();
-    const QString text = muteChangeText(change, host);
-    SetStatusText(1, text);
-    consoleLog(text);
+    FServer->MuteClients(MuteChange::UnmuteAll, QString());
 }
 
 void TFoChat::ShowClientMutes()
@@ -160,41 +123,8 @@ void TFoChat::ShowClientMutes()
         QString entry = item->text();
         if (entry.endsWith(MutedMark))
             entry.chop(MutedMark.size());
-        const QString shown = shownClientEntry(entry, *FMutes);
+        const QString shown = shownClientEntry(entry, FServer->mutes());
         if (shown != item->text())
             item->setText(shown);
     }
-}
-
-void TFoChat::listConnections()
-{
-    // The rows are the entries that were connected when the list was built, in list order.
-    FListedConnections.clear();
-    const ServerPeers clients = clientPeers();
-    for (int i = 0; i < clients.count(); ++i) {
-        if (SocketPeer *client = clients.peer(i); client && client->connected())
-            FListedConnections.append(client);
-    }
-    ShowClientMutes();
-}
-
-void TFoChat::DisconnectClient(SocketPeer *client)
-{
-    const QString endpoint = RemoteEndpointText(*client);
-    client->sendText(relayLine(ServerLineLetter, LocalEndpointText(*client), DisconnectedNotice));
-    const QString text = QStringLiteral("Disconnected %1").arg(endpoint);
-    SetStatusText(1, text);
-    consoleLog(text);
-    // Its disconnect event runs inside: it leaves the list as a client that left does. A
-    // browser's page is told why, and stays away until the student asks to connect again.
-    if (auto *connection = qobject_cast<SocketConnection *>(client))
-        ServSock->closeConnection(connection);
-    else
-        WebServ->closeConnection(client, WebSocketFrames::DisconnectedByTeacher,
-                                 WebSocketFrames::DisconnectedByTeacherReason);
-}
-
-void TFoChat::SendLineToClient(SocketPeer *client, const QByteArray &line)
-{
-    AppendReadLine(sendLineToClient(*client, line, showPorts()));
 }

@@ -6,15 +6,11 @@
 #include "core/PostedMessage.h"
 #include "files/AppTitle.h"
 #include "net/ClientSocket.h"
-#include "net/ReadShare.h"
-#include "net/ServerSocket.h"
-#include "protocol/ConnectionList.h"
-#include "protocol/Moderation.h"
 #include "protocol/WireProtocol.h"
 #include "res/ChatAni.h"
 #include "res/WebPage.h"
+#include "server/ChatServer.h"
 #include "settings/SettingsLocation.h"
-#include "web/WebServer.h"
 #include "widgets/Fonts.h"
 #include "widgets/MenuItem.h"
 #include "widgets/NewestLineFollower.h"
@@ -90,6 +86,8 @@ TFoChat::~TFoChat()
         FDestroyed = true;
         runHandler([this] { FormDestroy(this); });
     }
+    // The controls go before the server does: nothing it might still say reaches them.
+    disconnect(FServer, nullptr, this, nullptr);
 }
 
 void TFoChat::createControls()
@@ -261,45 +259,10 @@ void TFoChat::createMenu()
 
 void TFoChat::createSockets()
 {
-    ServSock = new ServerSocket(this);
-    ServSock->setPort(ChatPort);
-    ServSock->onClientConnect = [this](SocketConnection *socket) { ServSockClientConnect(socket); };
-    ServSock->onAccept = [this](SocketConnection *socket) { ServSockAccept(socket); };
-    ServSock->onClientRead = [this](SocketConnection *socket) { ServSockClientRead(socket); };
-    ServSock->onClientDisconnect = [this](SocketConnection *socket) {
-        ServSockClientDisconnect(socket);
-    };
-    ServSock->onClientRefused = [this](SocketConnection *socket) { ServSockClientRefused(socket); };
-    ServSock->onAcceptError = [this](int code) { ServSockAcceptError(code); };
-    ServSock->onClientError = [this](SocketConnection *socket, SocketErrorEvent event, int &code) {
-        ServSockClientError(socket, event, code);
-    };
-    // One share per sending host, over TCP and from browsers alike.
-    Shares = new ShareTable(this);
-    ServSock->setShareTable(Shares);
-    ServSock->onClientSlowed = [this](SocketConnection *socket) { ServSockClientSlowed(socket); };
-    // Browser clients are clients like those over TCP: the same handlers, one limit per address.
-    WebServ = new WebServer(this);
-    WebServ->setPage(webPage());
-    WebServ->setIcon(webIcon());
-    WebServ->onClientConnect = [this](SocketPeer *socket) { ServSockClientConnect(socket); };
-    WebServ->onAccept = [this](SocketPeer *socket) { ServSockAccept(socket); };
-    WebServ->onClientRead = [this](SocketPeer *socket, const QByteArray &message) {
-        WebServClientRead(socket, message);
-    };
-    WebServ->onClientDisconnect = [this](SocketPeer *socket) { ServSockClientDisconnect(socket); };
-    WebServ->onClientRefused = [this](SocketPeer *socket) { ServSockClientRefused(socket); };
-    WebServ->setShareTable(Shares);
-    WebServ->onClientSlowed = [this](SocketPeer *socket) { ServSockClientSlowed(socket); };
-    WebServ->onClientError = [this](SocketPeer *socket, SocketErrorEvent event, int &code) {
-        ServSockClientError(socket, event, code);
-    };
-    WebServ->clientsElsewhere = [this](quint32 address) {
-        return ServSock->connectionsFrom(address);
-    };
-    ServSock->clientsElsewhere = [this](quint32 address) {
-        return WebServ->connectionsFrom(address);
-    };
+    // The server role's chat lives in its own object; the window shows what it tells.
+    FServer = new ChatServer(this);
+    FServer->setWebPage(webPage(), webIcon());
+    connectServer();
 
     ClieSock = new ClientSocket(this);
     ClieSock->setPort(ChatPort);
@@ -322,7 +285,7 @@ void TFoChat::FormCreate(QObject *)
         FServerAddress = CoBxIPs->itemText(0);
     FIniFileName = ownSettingsFile(programSettingsPlace());
     LoadSettings();
-    FPageWanted = false;
+    FServer->setPageWanted(false);
     LaWritIn->setText(QStringLiteral("A server is usually mute.\nTo write Server-Messages,\n"
                                      "select View / WriteToClients"));
     LaWritIn->adjustSize();
@@ -334,7 +297,7 @@ void TFoChat::FormCreate(QObject *)
 void TFoChat::FormDestroy(QObject *)
 {
     SaveSettings();
-    CloseServerPorts();
+    FServer->CloseServerPorts();
     ClieSock->close();
 }
 
@@ -358,16 +321,12 @@ QString TFoChat::writeText() const
 
 int TFoChat::connectionCount() const
 {
-    return ServSock->connectionCount() + WebServ->connectionCount();
+    return FServer->connectionCount();
 }
 
-ServerPeers TFoChat::clientPeers() const
+bool TFoChat::pageWanted() const
 {
-    QList<SocketPeer *> browsers;
-    browsers.reserve(WebServ->connectionCount());
-    for (int i = 0; i < WebServ->connectionCount(); ++i)
-        browsers.append(WebServ->connection(i));
-    return ServerPeers(*ServSock, browsers);
+    return FServer->pageWanted();
 }
 
 void TFoChat::clientAreaResized()
@@ -388,9 +347,6 @@ void TFoChat::customEvent(QEvent *event)
     if (!PostedMessage::isPostedMessage(event))
         return;
     switch (static_cast<PostedMessage *>(event)->message()) {
-    case WM_REFRESHCLIENTS:
-        runHandler([this] { WMRefreshClients(); });
-        break;
     case WM_AUTOLISTEN:
         runHandler([this] { WMAutoListen(); });
         break;

@@ -2,23 +2,17 @@
 // The main window TFoChat: its controls, handlers and private state.
 #pragma once
 
-#include "console/LessonTranscript.h"
 #include "core/PostedMessage.h"
-#include "net/ReadShare.h"
 #include "protocol/ClientReading.h"
 #include "settings/ProgramKind.h"
 #include "settings/RoleSettings.h"
 
-#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QMargins>
-#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QStringList>
-#include <functional>
-#include <memory>
 
 class QAction;
 class QComboBox;
@@ -27,27 +21,22 @@ class QListWidget;
 class QMenu;
 class QPlainTextEdit;
 class QTimer;
+class ChatServer;
 class ClientSocket;
 class IntervalTimer;
 class LessonTranscriptsDialog;
-class MuteList;
 class Panel;
 class PanelStatusBar;
-class ServerSocket;
-class ShareTable;
 class SocketConnection;
 class SocketPeer;
-class ServerPeers;
-class WebServer;
 class SocketEndpoints;
 class SpeedButton;
 class SpokenNotice;
 class WindowFrame;
 enum class SocketErrorEvent;
-enum class MuteChange;
-struct ClientAddress;
 
-// The chat's main window: every control, both sockets, the timer and all chat state.
+// The chat's main window: every control, the client's socket, the timer and the client's state;
+// the server role's chat is its ChatServer, which it shows.
 class TFoChat : public QMainWindow
 {
     Q_OBJECT
@@ -61,8 +50,7 @@ public:
     explicit TFoChat(QWidget *parent = nullptr);
     ~TFoChat() override;
 
-    // Private window messages, posted to the window and handled from its queue.
-    static constexpr int WM_REFRESHCLIENTS = WM_USER + 400;
+    // The private window message, posted to the window and handled from its queue.
     static constexpr int WM_AUTOLISTEN = WM_USER + 401;
 
     // Start-up: the program entry hands the window its kind once it is created.
@@ -71,10 +59,8 @@ public:
     QStringList localAddressTexts() const;
     // The browsers' page at each of them, first one first; none when no page is served.
     QStringList webPageAddressTexts() const;
-    // The headless console hands the window each line the teacher typed.
-    void consoleLine(const QString &line);
-    // How many clients are connected now, for the console's last line.
-    int connectedClientCount() const;
+    // The server role's chat, for the headless console.
+    ChatServer &chatServer() const { return *FServer; }
 
 protected:
     void customEvent(QEvent *event) override;
@@ -122,45 +108,23 @@ private:
     void MeListenClick(QObject *sender);
     void MeShutDnClick(QObject *sender);
     void WMAutoListen();
-    void WMRefreshClients();
-    // The client handlers serve TCP clients and browser clients alike.
-    void ServSockClientConnect(SocketPeer *socket);
-    void ServSockAccept(SocketPeer *socket);
-    void ServSockClientRead(SocketConnection *socket);
-    // A browser client's message: it arrives whole, one per WebSocket frame.
-    void WebServClientRead(SocketPeer *socket, const QByteArray &message);
-    // One message of a client: relayed, or shown as the page, or shown to the teacher alone.
-    void ClientMessageRead(SocketPeer &socket, const QByteArray &message);
-    void ServSockClientDisconnect(SocketPeer *socket);
-    void ServSockClientError(SocketPeer *socket, SocketErrorEvent event, int &errorCode);
-    // A connection beyond the limit per address, never listed: told why, then closed.
-    void ServSockClientRefused(SocketPeer *socket);
-    void ServSockClientSlowed(SocketPeer *socket);
-    // The web port opens and closes with listening; a port that cannot be had is said, and
-    // the chat goes on without browsers.
-    void OpenWebPort();
-    void CloseServerPorts();
+    // The server's news shown: its signals reach these.
+    void connectServer();
+    // A client connection's error in the error box.
+    void ShowClientError(const QString &text);
+    // The page mode's window side: the areas and the menu entry's caption.
+    void ShowPageModeSwitched(bool active);
+    // After the list has gone to the clients: the server's address and the page's menu entry.
+    void ShowClientListSent();
     // The address box's tooltip: the page at the address it shows, while the page is served.
     void ShowWebPageTip();
-    // No descriptor is left for new clients: they are refused until others leave.
-    void ServSockAcceptError(int errorCode);
     void DrawListenFrame(int x, int y);
     void TimerTimer(QObject *sender);
 
-    // Lesson transcript: kept from Listen to ShutDown; the View menu shows where.
-    void StartTranscript();
-    void StopTranscript();
+    // Lesson transcripts: the View menu shows where the server keeps them.
     void MeViTransClick(QObject *sender);
-    // Moderation: muting by address, disconnecting, a line to one client
-    void MuteClients(MuteChange change, const QString &host);
-    void DisconnectClient(SocketPeer *client);
-    void SendLineToClient(SocketPeer *client, const QByteArray &line);
-    // Marks the muted entries of the client list box.
+    // Moderation's window side: the client list's menu and the muted marks of its entries.
     void ShowClientMutes();
-    // Notes the connections behind the rows of the list just rebuilt and marks the muted ones.
-    void listConnections();
-    // The connection that a row of the client list box stands for; null once it has gone.
-    SocketPeer *listedConnection(int row) const;
     // Opens the client list's menu for the selected entry, at a point of the screen.
     void LiBxClieContextMenu(const QPoint &globalPosition);
     void MeMuteClick(QObject *sender);
@@ -170,13 +134,6 @@ private:
     void MeUnmuteAllClick(QObject *sender);
     void createClientListMenu();
     bool clientListMenuEvent(QObject *watched, QEvent *event);
-
-    // The headless console's commands
-    void ConsoleCommandList();
-    // Runs the action on every client at the address; says so when nobody has it.
-    void ConsoleCommandOnClients(const ClientAddress &address,
-                                 const std::function<void(SocketPeer *)> &action);
-    QList<SocketPeer *> clientsAt(const ClientAddress &address) const;
 
     // Client role
     void MeConnecClick(QObject *sender);
@@ -214,7 +171,7 @@ private:
     ProgramKind programKind() const { return FProgramKind; }
     quint8 serverMode() const { return FServerMode; }
     bool pageActive() const { return FPageActive; }
-    bool pageWanted() const { return FPageWanted; }
+    bool pageWanted() const;
     bool ready() const { return FReady; }
     const QString &serverAddress() const { return FServerAddress; }
     const QString &iniFileName() const { return FIniFileName; }
@@ -223,8 +180,6 @@ private:
     QString writeText() const;
     // The number of connections in the server's lists, TCP and browser.
     int connectionCount() const;
-    // Every client of the server, TCP and browser, in the order they joined.
-    ServerPeers clientPeers() const;
 
     // Controls, named as designed
     Panel *ClientArea = nullptr;
@@ -260,9 +215,8 @@ private:
     QLabel *LaRead = nullptr;
     QPlainTextEdit *MoRead = nullptr;
 
-    ServerSocket *ServSock = nullptr;
-    WebServer *WebServ = nullptr;
-    ShareTable *Shares = nullptr;
+    // The server role's chat: its ports, clients, lists, page mode, moderation and transcript.
+    ChatServer *FServer = nullptr;
     ClientSocket *ClieSock = nullptr;
     IntervalTimer *Timer = nullptr;
 
@@ -312,9 +266,10 @@ private:
     // The sender is the host of the student whose message the line relays; empty for the
     // server's own lines, which the lesson's transcript always keeps whole.
     void AppendReadLine(const QByteArray &line, const QString &sender = QString());
+    // The read area's part of it: the line shown and told.
+    void ShowReadLine(const QByteArray &line);
     void KeepReadAreaBounded();
     void ReplaceClientList(const QList<QByteArray> &entries);
-    void PostClientListRefresh();
     // The client-list column's width that shows the widest entry, the width template, whole
     // with the border width given.
     int clientColumnFitting(const QString &widthTemplate, int border) const;
@@ -326,7 +281,6 @@ private:
     ProgramKind FProgramKind = ProgramKind::ClientOnly;
     quint8 FServerMode = ClientRole;
     bool FPageActive = false;
-    bool FPageWanted = false;
     bool FReady = false;
     QString FServerAddress;
     QString FIniFileName;
@@ -335,31 +289,11 @@ private:
     // The outer size that the last FormResize saw.
     QSize FHandledSize;
     bool FArranging = false;
-    bool FRefreshPosted = false;
-    // A box for a client connection's error is open; errors since are only counted.
-    bool FErrorBoxOpen = false;
-    int FErrorsSinceBox = 0;
     // The client's reading of the server's messages, and its wait for a held message's rest.
     ServerReading FServerReading;
     QTimer *FHeldMessageWait = nullptr;
-    // When the console last noted a refused address (steady clock, ms), by address.
-    QHash<QString, qint64> FRefusalsNoted;
-    QHash<QString, qint64> FSlowedNoted;
-    // Why a client is about to leave, for its leave line on the console.
-    QHash<const SocketPeer *, QString> FLeavingReasons;
-    // The share of each sending host as Chat.ini sets it; page mode lifts it.
-    ShareRule FShareRule;
-    // KeepTranscripts of Chat.ini, and the transcript of the lesson while listening.
-    bool FKeepTranscripts = true;
-    // WebPort of Chat.ini: the port of the browsers' page; 0 serves none.
-    quint16 FWebPort = 0;
-    LessonTranscript FTranscript;
     // The Lesson Transcripts window, once opened; it lives as long as the main window.
     LessonTranscriptsDialog *FTranscriptsWindow = nullptr;
-    // Who is muted, for as long as the server runs.
-    std::unique_ptr<MuteList> FMutes;
-    // The connections behind the client list box's rows, as the last rebuild listed them.
-    QList<QPointer<SocketPeer>> FListedConnections;
     // The window's outer size, the frame included, as the sizes kept per role are.
     WindowFrame *FFrame = nullptr;
 };

@@ -2,10 +2,7 @@
 // TFoChat, role and page state: switching role and page mode, border colour, areas, status bar.
 #include "chatwindow/ParlaneU.h"
 #include "core/IntervalTimer.h"
-#include "net/ServerSocket.h"
-#include "protocol/ConnectionList.h"
-#include "protocol/WireProtocol.h"
-#include "web/WebServer.h"
+#include "server/ChatServer.h"
 #include "widgets/Colors.h"
 #include "widgets/MenuItem.h"
 #include "widgets/Panel.h"
@@ -61,16 +58,9 @@ void TFoChat::SetPageMode(bool on)
 {
     FPageActive = on;
     if (FServerMode == ServerRole) {
-        FPageActive = on && FPageWanted && connectionCount() == 1;
-        // Page mode mirrors every key the one client types: nothing is held back then.
-        Shares->setRule(FPageActive ? ShareRule() : FShareRule);
-        // In page mode every message is the whole page: one read's are not joined.
-        if (WebServ)
-            WebServ->setFramesJoined(!FPageActive);
-        ShowWritePanel(FPageActive || ticked(MeViWrit));
-        ShowReadPanel(FPageActive || ticked(MeViRead));
-        MePageDo->setText(FPageActive ? QStringLiteral("&Page-Off") : QStringLiteral("&Page-On"));
-        sendToConnected(clientPeers(), PageMarkers[FPageActive]);
+        // The server switches, the window shows it (ShowPageModeSwitched), then the clients are
+        // told.
+        FServer->SetPageMode(on);
     } else {
         ShowWritePanel(true);
         ShowReadPanel(true);
@@ -81,6 +71,14 @@ void TFoChat::SetPageMode(bool on)
     LaWrit->setText(QString::fromLatin1(WriteCaptions[i]));
     LaRead->setText(QString::fromLatin1(ReadCaptions[i]));
     ArrangePanels();
+}
+
+void TFoChat::ShowPageModeSwitched(bool active)
+{
+    FPageActive = active;
+    ShowWritePanel(FPageActive || ticked(MeViWrit));
+    ShowReadPanel(FPageActive || ticked(MeViRead));
+    MePageDo->setText(FPageActive ? QStringLiteral("&Page-Off") : QStringLiteral("&Page-On"));
 }
 
 void TFoChat::SetBorderColor(TColor color)
@@ -125,7 +123,7 @@ void TFoChat::SetStatus(const QString &first, const QString &second)
 
 void TFoChat::MePageDoClick(QObject *)
 {
-    FPageWanted = !FPageWanted;
-    SetPageMode(FPageWanted);
+    FServer->setPageWanted(!FServer->pageWanted());
+    SetPageMode(FServer->pageWanted());
     SetStatus(QString(), QStringLiteral("Page"));
 }

@@ -3,6 +3,7 @@
 #include "chatwindow/ParlaneU.h"
 #include "protocol/EndpointText.h"
 #include "protocol/LocalAddresses.h"
+#include "server/ChatServer.h"
 
 #include <QComboBox>
 
@@ -29,6 +30,8 @@ bool TFoChat::FillLocalAddresses()
     CoBxIPs->addItems(addresses);
     if (CoBxIPs->count() > 0)
         CoBxIPs->setCurrentIndex(0);
+    // The server names the browsers' page at the addresses the box lists.
+    FServer->setLocalAddresses(localAddressTexts());
     return CoBxIPs->count() > 0;
 }
 
@@ -42,5 +45,5 @@ QStringList TFoChat::localAddressTexts() const
 
 QStringList TFoChat::webPageAddressTexts() const
 {
-    return FWebPort == 0 ? QStringList() : webPageAddresses(localAddressTexts(), FWebPort);
+    return FServer->webPageAddressTexts();
 }

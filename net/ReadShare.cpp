@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The fair share of the server that each sending host gets: how fast its lines are read.
 #include "net/ReadShare.h"
+#include "net/HeldReads.h"
 
 #include <QDeadlineTimer>
 #include <cmath>
@@ -14,6 +15,15 @@ constexpr qsizetype SweepAbove = 256;
 ReadShare::ReadShare(const ShareRule &rule, qint64 nowMs)
 {
     setRule(rule, nowMs);
+}
+
+ReadShare::~ReadShare() = default;
+
+HeldReads &ReadShare::held()
+{
+    if (!FHeld)
+        FHeld = std::make_unique<HeldReads>(*this);
+    return *FHeld;
 }
 
 void ReadShare::setRule(const ShareRule &rule, qint64 nowMs)

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <memory>
 
+class HeldReads;
+
 // How much of the server one host may have relayed: lines (reads) and bytes per second, each
 // with a burst it may spend at once. 0 bounds nothing.
 struct ShareRule
@@ -22,10 +24,13 @@ struct ShareRule
 // goes ahead while a whole line is left and the bytes are not in debt; it takes what is pending
 // (a line is never cut) and is charged afterwards, so a long paste runs into debt that later
 // reads wait off. Times are milliseconds of a steady clock, given by the caller.
-class ReadShare
+class ReadShare : public std::enable_shared_from_this<ReadShare>
 {
 public:
     explicit ReadShare(const ShareRule &rule = {}, qint64 nowMs = 0);
+    ~ReadShare();
+    ReadShare(const ReadShare &) = delete;
+    ReadShare &operator=(const ReadShare &) = delete;
 
     // A new rule starts with full buckets: switching the share on never punishes the past.
     void setRule(const ShareRule &rule, qint64 nowMs);
@@ -38,6 +43,9 @@ public:
     qint64 bytesAllowed(qint64 nowMs) const;
     // Both buckets are full again: the share is no different from a new one.
     bool rested(qint64 nowMs) const;
+    // The host's connections that wait for the share, resumed in turn by one timer; made when
+    // the first one is held. Only for a share made with make_shared.
+    HeldReads &held();
 
 private:
     void refill(qint64 nowMs);
@@ -48,6 +56,7 @@ private:
     double FLines = 0;
     double FBytes = 0;
     qint64 FUpdatedMs = 0;
+    std::unique_ptr<HeldReads> FHeld;
 };
 
 // The shares of the hosts that send to the server, one per host address, whichever port (TCP or

@@ -3,9 +3,10 @@
 #include "net/SocketConnection.h"
 #include "core/HandlerGuard.h"
 #include "net/ReadShare.h"
+#include "net/HeldReads.h"
 
 #include <QSocketNotifier>
-#include <QTimer>
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <limits>
@@ -136,8 +137,6 @@ void SocketConnection::release()
     FQueue.clear();
     FQueueOffset = 0;
     FQueued = 0;
-    if (FShareTimer)
-        FShareTimer->stop();
     if (FDescriptor < 0)
         return;
     // The notifiers stay until the connection goes: one of them may be delivering right now.
@@ -175,15 +174,10 @@ void SocketConnection::resumeReads()
 void SocketConnection::holdReads(qint64 waitMs)
 {
     FReadNotifier->setEnabled(false);
-    if (!FShareTimer) {
-        FShareTimer = new QTimer(this);
-        FShareTimer->setSingleShot(true);
-        FShareTimer->setTimerType(Qt::PreciseTimer);
-        connect(FShareTimer, &QTimer::timeout, this, [this] { resumeReads(); });
-    }
-    if (FShareTimer->isActive())
+    if (FHeld)
         return;
-    FShareTimer->start(int(qMin<qint64>(waitMs, std::numeric_limits<int>::max())));
+    FHeld = true;
+    FShare->held().hold(shared_from_this(), waitMs);
     // Told from the event loop, since the owner's read handler is still running; and at most
     // once a second, since a held connection is held again many times a second.
     const qint64 now = ShareTable::nowMs();
@@ -198,6 +192,13 @@ void SocketConnection::holdReads(qint64 waitMs)
                 runHandler([this] { FOwner->connectionSlowed(this); });
         },
         Qt::QueuedConnection);
+}
+
+void SocketConnection::resumeHeld()
+{
+    FHeld = false;
+    if (FDescriptor >= 0 && connected() && FReadWatched && !FDisconnecting)
+        readNotified();
 }
 
 bool SocketConnection::bytesPending() const
@@ -332,6 +333,11 @@ QByteArray SocketConnection::receiveText()
 
 void SocketConnection::sendText(const QByteArray &bytes)
 {
+    sendFrom(0, bytes);
+}
+
+void SocketConnection::sendFrom(quint64 origin, const QByteArray &bytes)
+{
     if (!connected() || FSendFailed || bytes.isEmpty())
         return;
     const auto self = shared_from_this();
@@ -340,7 +346,7 @@ void SocketConnection::sendText(const QByteArray &bytes)
         if (FQueued + bytes.size() > MaxQueuedBytes)
             failSend(ENOBUFS);
         else
-            enqueue(bytes, 0);
+            enqueue(origin, bytes, 0);
         return;
     }
     // A message that meets an empty queue goes out in a send call of its own, so that the peer
@@ -349,7 +355,7 @@ void SocketConnection::sendText(const QByteArray &bytes)
     if (sent < 0 && !wouldBlock(errno))
         failSend(errno);
     else if (sent < bytes.size())
-        enqueue(bytes, qMax<ssize_t>(sent, 0));
+        enqueue(origin, bytes, qMax<ssize_t>(sent, 0));
 }
 
 ssize_t SocketConnection::sendSome(const char *bytes, size_t size)
@@ -361,11 +367,17 @@ ssize_t SocketConnection::sendSome(const char *bytes, size_t size)
     return sent;
 }
 
-void SocketConnection::enqueue(const QByteArray &bytes, qsizetype offset)
+void SocketConnection::enqueue(quint64 origin, const QByteArray &bytes, qsizetype offset)
 {
     if (FQueue.empty())
         FQueueOffset = offset;
-    FQueue.push_back(bytes);
+    // An origin with messages waiting keeps its place in the turns; a new one joins at the end.
+    auto queue = std::find_if(FQueue.begin(), FQueue.end(), [origin](const OriginQueue &entry) {
+        return entry.origin == origin;
+    });
+    if (queue == FQueue.end())
+        queue = FQueue.insert(FQueue.end(), OriginQueue{origin, {}});
+    queue->messages.push_back(bytes);
     FQueued += bytes.size() - offset;
     FWriteNotifier->setEnabled(true);
 }
@@ -373,9 +385,10 @@ void SocketConnection::enqueue(const QByteArray &bytes, qsizetype offset)
 void SocketConnection::flushQueue()
 {
     while (!FQueue.empty()) {
-        const QByteArray &front = FQueue.front();
+        OriginQueue &turn = FQueue.front();
+        const QByteArray &message = turn.messages.front();
         const ssize_t sent =
-            sendSome(front.constData() + FQueueOffset, size_t(front.size() - FQueueOffset));
+            sendSome(message.constData() + FQueueOffset, size_t(message.size() - FQueueOffset));
         if (sent < 0) {
             if (!wouldBlock(errno))
                 failSend(errno);
@@ -383,10 +396,15 @@ void SocketConnection::flushQueue()
         }
         FQueued -= sent;
         FQueueOffset += sent;
-        if (FQueueOffset == front.size()) {
-            FQueue.pop_front();
-            FQueueOffset = 0;
-        }
+        // A message begun is finished before any other: the stream has no frames of its own.
+        if (FQueueOffset < message.size())
+            continue;
+        FQueueOffset = 0;
+        turn.messages.pop_front();
+        // The next origin's turn; this one goes to the back while it has more.
+        if (!turn.messages.empty())
+            FQueue.push_back(std::move(turn));
+        FQueue.pop_front();
     }
     FWriteNotifier->setEnabled(false);
 }

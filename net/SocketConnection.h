@@ -14,7 +14,6 @@
 #include <utility>
 
 class QSocketNotifier;
-class QTimer;
 class ReadShare;
 class SocketConnection;
 struct sockaddr_in;
@@ -87,6 +86,11 @@ public:
     // Hands the bytes to the socket at once; what it does not take waits and follows in order.
     // Sends nothing when not connected. A failure fires the error event inside this call.
     void sendText(const QByteArray &bytes) override;
+    // The same for a message of this origin (a client's list order, 0 for the server's own).
+    // Waiting messages queue per origin, and the origins take turns by whole messages: a
+    // message is never split by another, each origin's own order stays, and a quiet client's
+    // line waits behind at most one message of each other origin, not behind a flood's backlog.
+    void sendFrom(quint64 origin, const QByteArray &bytes) override;
     // Bytes waiting for the socket to take them.
     qint64 bytesToWrite() const { return FQueued; }
     // Every read is charged to this share; while it is spent the socket is not read, so the
@@ -101,6 +105,8 @@ private:
     // Tests and fuzz harnesses drive one connection over a descriptor of their own, such as one
     // end of a socketpair (tests/support/SocketConnectionAccess.h).
     friend struct SocketConnectionAccess;
+    // Resumes the connections its host's share holds, in turn.
+    friend class HeldReads;
 
     enum class State
     {
@@ -139,10 +145,13 @@ private:
     void finishConnect();
     void flushQueue();
     void resumeReads();
-    // Stops reading until the share allows again.
+    // Stops reading until the share allows again: the connection waits for its turn among the
+    // host's held connections.
     void holdReads(qint64 waitMs);
+    // Its turn has come: reads at once if the share allows, else waits again.
+    void resumeHeld();
     bool bytesPending() const;
-    void enqueue(const QByteArray &bytes, qsizetype offset);
+    void enqueue(quint64 origin, const QByteArray &bytes, qsizetype offset);
     // One send call, tried again when a signal interrupts it; what ::send returns.
     ssize_t sendSome(const char *bytes, size_t size);
     // The socket's own address; false when it has none (closed, or the call failed).
@@ -161,11 +170,19 @@ private:
     bool FSendFailed = false;
     // An error that ended a read after bytes had arrived; reported by the next notification.
     int FDeferredError = 0;
-    std::deque<QByteArray> FQueue;
-    qsizetype FQueueOffset = 0; // bytes of the front entry already sent
+    // The messages of one origin that wait, in its order.
+    struct OriginQueue
+    {
+        quint64 origin;
+        std::deque<QByteArray> messages;
+    };
+    // The origins with waiting messages in turn; the front one's first message goes next.
+    std::deque<OriginQueue> FQueue;
+    qsizetype FQueueOffset = 0; // bytes of the front origin's first message already sent
     qint64 FQueued = 0;
     std::shared_ptr<ReadShare> FShare;
-    QTimer *FShareTimer = nullptr;
+    // Waiting in the share's list of held connections.
+    bool FHeld = false;
     qint64 FSlowedToldMs = std::numeric_limits<qint64>::min() / 2;
 };
 

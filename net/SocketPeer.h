@@ -20,6 +20,14 @@ public:
     virtual bool connected() const = 0;
     // Hands the bytes to the connection as one message; sends nothing when not connected.
     virtual void sendText(const QByteArray &bytes) = 0;
+    // The same for a message that came from another client, named by its list order (0: the
+    // server's own): a connection that queues serves its messages in turn with those of other
+    // origins, so one client's flood does not hold back everyone else's lines.
+    virtual void sendFrom(quint64 origin, const QByteArray &bytes)
+    {
+        Q_UNUSED(origin);
+        sendText(bytes);
+    }
     // Peers made later have a larger number: the server lists its clients of both kinds in the
     // order they joined.
     quint64 listOrder() const { return FListOrder; }

@@ -37,14 +37,14 @@ Relay relayOf(const SocketPeer &sender, const QByteArray &message, bool showPort
 {
     const QString endpoint = remoteEndpointText(sender, showPorts);
     return {relayLine(RelayedLineLetter, endpoint, message),
-            relayLine(EchoLineLetter, endpoint, message), &sender};
+            relayLine(EchoLineLetter, endpoint, message), &sender, sender.listOrder()};
 }
 
 void sendRelay(const PeerList &peers, const Relay &relay)
 {
     for (int i = 0; i < peers.count(); ++i) {
         if (SocketPeer *peer = peers.peer(i))
-            peer->sendText(peer == relay.sender ? relay.echo : relay.relayed);
+            peer->sendFrom(relay.origin, peer == relay.sender ? relay.echo : relay.relayed);
     }
 }
 

@@ -38,6 +38,8 @@ struct Relay
     // The connection the message was read from: only compared, never used. Another host may
     // connect from the same port number, so the port does not tell the sender.
     const SocketPeer *sender = nullptr;
+    // The sender's list order: the origin its relayed lines are queued under.
+    quint64 origin = 0;
 };
 Relay relayOf(const SocketPeer &sender, const QByteArray &message, bool showPorts);
 // Sends the echo line to the sender and the relayed line to all others; a closed entry

@@ -41,10 +41,16 @@ qint64 WebPeer::bytesToWrite() const
 
 void WebPeer::sendText(const QByteArray &bytes)
 {
+    sendFrom(0, bytes);
+}
+
+void WebPeer::sendFrom(quint64 origin, const QByteArray &bytes)
+{
     if (!FConnected || bytes.isEmpty())
         return;
-    FConnection->sendText(
-        WebSocketFrames::serverFrame(WebSocketFrames::Text, fromWire(bytes).toUtf8()));
+    // One message is one frame: the turns of the origins never split a frame.
+    FConnection->sendFrom(
+        origin, WebSocketFrames::serverFrame(WebSocketFrames::Text, fromWire(bytes).toUtf8()));
 }
 
 void WebPeer::sendFrame(const QByteArray &frame)

@@ -35,6 +35,8 @@ public:
     // Sends the bytes as one text frame; nothing when not connected. A browser that leaves more
     // than the bound of a TCP client unread fails as a TCP client's send does.
     void sendText(const QByteArray &bytes) override;
+    // The same, queued in turn with the messages of other origins (see SocketConnection).
+    void sendFrom(quint64 origin, const QByteArray &bytes) override;
     // Bytes waiting for the browser to take them.
     qint64 bytesToWrite() const;
     // The connection the WebSocket travels over.

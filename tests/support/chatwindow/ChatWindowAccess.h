@@ -3,6 +3,7 @@
 #pragma once
 
 #include "chatwindow/ParlaneU.h"
+#include "tests/support/chatwindow/ChatServerAccess.h"
 
 #include <memory>
 #include <utility>
@@ -23,6 +24,30 @@ public:
     {                                                                                              \
         return FWindow.name(std::forward<Arguments>(arguments)...);                                \
     }
+
+    // The server role's chat, and its sockets, state and handlers as the window's were.
+    ChatServer *server() const
+    {
+        return FWindow.FServer;
+    }
+#define CHAT_SERVER_MEMBER(name)                                                                   \
+    template <typename... Arguments> decltype(auto) name(Arguments &&...arguments) const           \
+    {                                                                                              \
+        return access(server()).name(std::forward<Arguments>(arguments)...);                       \
+    }
+    CHAT_SERVER_MEMBER(ServSock)
+    CHAT_SERVER_MEMBER(WebServ)
+    CHAT_SERVER_MEMBER(Shares)
+    CHAT_SERVER_MEMBER(FShareRule)
+    CHAT_SERVER_MEMBER(FTranscript)
+    CHAT_SERVER_MEMBER(ServSockAccept)
+    CHAT_SERVER_MEMBER(ServSockAcceptError)
+    CHAT_SERVER_MEMBER(ServSockClientConnect)
+    CHAT_SERVER_MEMBER(ServSockClientDisconnect)
+    CHAT_SERVER_MEMBER(ServSockClientError)
+    CHAT_SERVER_MEMBER(ServSockClientRead)
+    CHAT_SERVER_MEMBER(WMRefreshClients)
+#undef CHAT_SERVER_MEMBER
 
     // Controls, sockets and the timer
     CHAT_WINDOW_FIELD(ClieSock)
@@ -82,15 +107,10 @@ public:
     CHAT_WINDOW_FIELD(PaUntn)
     CHAT_WINDOW_FIELD(PaWritIn)
     CHAT_WINDOW_FIELD(PaWritOu)
-    CHAT_WINDOW_FIELD(ServSock)
-    CHAT_WINDOW_FIELD(WebServ)
-    CHAT_WINDOW_FIELD(Shares)
-    CHAT_WINDOW_FIELD(FShareRule)
     CHAT_WINDOW_FIELD(SpBuConnect)
     CHAT_WINDOW_FIELD(SpBuListen)
     CHAT_WINDOW_FIELD(StatusBar)
     CHAT_WINDOW_FIELD(Timer)
-    CHAT_WINDOW_FIELD(FTranscript)
     CHAT_WINDOW_FIELD(FTranscriptsWindow)
 
     // Handlers, commands and the read access to the state
@@ -137,12 +157,6 @@ public:
     CHAT_WINDOW_METHOD(MoWritKeyDown)
     CHAT_WINDOW_METHOD(RemoteEndpointText)
     CHAT_WINDOW_METHOD(SaveSettings)
-    CHAT_WINDOW_METHOD(ServSockAccept)
-    CHAT_WINDOW_METHOD(ServSockAcceptError)
-    CHAT_WINDOW_METHOD(ServSockClientConnect)
-    CHAT_WINDOW_METHOD(ServSockClientDisconnect)
-    CHAT_WINDOW_METHOD(ServSockClientError)
-    CHAT_WINDOW_METHOD(ServSockClientRead)
     CHAT_WINDOW_METHOD(SetBorderColor)
     CHAT_WINDOW_METHOD(SetPageMode)
     CHAT_WINDOW_METHOD(SetServerMode)
@@ -155,7 +169,6 @@ public:
     CHAT_WINDOW_METHOD(SpBuListenClick)
     CHAT_WINDOW_METHOD(TimerTimer)
     CHAT_WINDOW_METHOD(WMAutoListen)
-    CHAT_WINDOW_METHOD(WMRefreshClients)
     CHAT_WINDOW_METHOD(aniFrame)
     CHAT_WINDOW_METHOD(connectionCount)
     CHAT_WINDOW_METHOD(iniFileName)

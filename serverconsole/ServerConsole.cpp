@@ -1,16 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// TFoChat, the headless console: the teacher's lines to the class and the moderation commands.
-#include "chatwindow/ParlaneU.h"
+// ServerConsole: the teacher's lines to the class and the moderation commands, carried out by the
+// chat server.
+#include "serverconsole/ServerConsole.h"
 #include "console/ConsoleLog.h"
 #include "core/Ansi.h"
-#include "net/ServerSocket.h"
+#include "net/SocketPeer.h"
 #include "protocol/ConnectionList.h"
 #include "protocol/ConsoleCommand.h"
 #include "protocol/Moderation.h"
 #include "protocol/ServerRelay.h"
 #include "protocol/WireProtocol.h"
+#include "server/ChatServer.h"
 
-void TFoChat::consoleLine(const QString &line)
+#include <QPointer>
+#include <QStringList>
+
+void ServerConsole::consoleLine(const QString &line)
 {
     const ConsoleCommand command = readConsoleCommand(line);
     using Kind = ConsoleCommand::Kind;
@@ -19,12 +24,8 @@ void TFoChat::consoleLine(const QString &line)
         break;
     case Kind::Say: {
         // As Enter in the write area sends it.
-        const QByteArray shown =
-            sendServerLine(clientPeers(), typedLine(command.text), showPorts());
-        if (shown.isEmpty())
+        if (FServer.SendServerLine(typedLine(command.text)).isEmpty())
             consoleLog(QStringLiteral("No client is connected: the line went to nobody."));
-        else
-            AppendReadLine(shown);
         break;
     }
     case Kind::List:
@@ -35,28 +36,29 @@ void TFoChat::consoleLine(const QString &line)
         const bool mute = command.kind == Kind::Mute;
         if (clientsAt(command.address).isEmpty()) {
             ConsoleCommandOnClients(command.address, {});
-        } else if (FMutes->muted(command.address.host) == mute) {
+        } else if (FServer.mutes().muted(command.address.host) == mute) {
             consoleLog(mute ? QStringLiteral("%1 is muted already.").arg(command.address.host)
                             : QStringLiteral("%1 is not muted.").arg(command.address.host));
         } else {
-            MuteClients(mute ? MuteChange::Mute : MuteChange::Unmute, command.address.host);
+            FServer.MuteClients(mute ? MuteChange::Mute : MuteChange::Unmute, command.address.host);
         }
         break;
     }
     case Kind::MuteAll:
-        MuteClients(MuteChange::MuteAll, QString());
+        FServer.MuteClients(MuteChange::MuteAll, QString());
         break;
     case Kind::UnmuteAll:
-        MuteClients(MuteChange::UnmuteAll, QString());
+        FServer.MuteClients(MuteChange::UnmuteAll, QString());
         break;
     case Kind::Kick:
         ConsoleCommandOnClients(command.address,
-                                [this](SocketPeer *client) { DisconnectClient(client); });
+                                [this](SocketPeer *client) { FServer.DisconnectClient(client); });
         break;
     case Kind::To: {
         const QByteArray text = typedLine(command.text);
-        ConsoleCommandOnClients(
-            command.address, [this, &text](SocketPeer *client) { SendLineToClient(client, text); });
+        ConsoleCommandOnClients(command.address, [this, &text](SocketPeer *client) {
+            FServer.SendLineToClient(client, text);
+        });
         break;
     }
     case Kind::Help:
@@ -68,10 +70,10 @@ void TFoChat::consoleLine(const QString &line)
     }
 }
 
-QList<SocketPeer *> TFoChat::clientsAt(const ClientAddress &address) const
+QList<SocketPeer *> ServerConsole::clientsAt(const ClientAddress &address) const
 {
     QList<SocketPeer *> clients;
-    const ServerPeers peers = clientPeers();
+    const ServerPeers peers = FServer.clientPeers();
     for (int i = 0; i < peers.count(); ++i) {
         if (SocketPeer *client = peers.peer(i);
             client && client->connected() && addressNames(address, *client))
@@ -80,8 +82,8 @@ QList<SocketPeer *> TFoChat::clientsAt(const ClientAddress &address) const
     return clients;
 }
 
-void TFoChat::ConsoleCommandOnClients(const ClientAddress &address,
-                                      const std::function<void(SocketPeer *)> &action)
+void ServerConsole::ConsoleCommandOnClients(const ClientAddress &address,
+                                            const std::function<void(SocketPeer *)> &action)
 {
     const QList<SocketPeer *> clients = clientsAt(address);
     if (clients.isEmpty()) {
@@ -102,22 +104,22 @@ void TFoChat::ConsoleCommandOnClients(const ClientAddress &address,
     }
 }
 
-void TFoChat::ConsoleCommandList()
+void ServerConsole::ConsoleCommandList()
 {
-    const QList<QByteArray> entries = listedClients(clientPeers(), showPorts());
+    const QList<QByteArray> entries = listedClients(FServer.clientPeers(), FServer.showPorts());
     QStringList lines{
         entries.isEmpty()
             ? QStringLiteral("No client is connected.")
             : QStringLiteral("%1 connected%2:")
                   .arg(entries.size() == 1 ? QStringLiteral("1 client")
                                            : QStringLiteral("%1 clients").arg(entries.size()))
-                  .arg(FMutes->allMuted() ? QStringLiteral(" (all muted)") : QString())};
+                  .arg(FServer.mutes().allMuted() ? QStringLiteral(" (all muted)") : QString())};
     for (const QByteArray &entry : entries)
-        lines.append(QStringLiteral("  ") + shownClientEntry(fromAnsi(entry), *FMutes));
+        lines.append(QStringLiteral("  ") + shownClientEntry(fromAnsi(entry), FServer.mutes()));
     consoleLog(lines.join(QLatin1Char('\n')));
 }
 
-int TFoChat::connectedClientCount() const
+int ServerConsole::connectedClientCount() const
 {
-    return connectedCount(clientPeers());
+    return FServer.connectedClientCount();
 }
