@@ -2,8 +2,8 @@
 // One non-blocking connection: its events, its ends, reading and queued sending.
 #include "net/SocketConnection.h"
 #include "core/HandlerGuard.h"
-#include "net/ReadShare.h"
 #include "net/HeldReads.h"
+#include "net/ReadShare.h"
 
 #include <QSocketNotifier>
 #include <algorithm>

@@ -4,7 +4,6 @@
 #include "server/ChatServer.h"
 #include "console/ConsoleLog.h"
 #include "net/ServerSocket.h"
-#include "web/WebServer.h"
 #include "protocol/ConnectionList.h"
 #include "protocol/ConsoleLines.h"
 #include "protocol/EndpointText.h"
@@ -14,6 +13,7 @@
 #include "protocol/WireProtocol.h"
 #include "settings/LessonFolder.h"
 #include "settings/RoleSettings.h"
+#include "web/WebServer.h"
 
 ChatServer::ChatServer(QObject *parent) : QObject(parent), FMutes(std::make_unique<MuteList>())
 {

@@ -3,15 +3,15 @@
 // errors.
 #include "console/ConsoleLog.h"
 #include "core/HandlerGuard.h"
-#include "net/ServerSocket.h"
 #include "core/SystemError.h"
-#include "web/WebServer.h"
+#include "net/ServerSocket.h"
 #include "protocol/AddressLimit.h"
 #include "protocol/ConnectionList.h"
 #include "protocol/Moderation.h"
 #include "protocol/ServerRelay.h"
 #include "protocol/WireProtocol.h"
 #include "server/ChatServer.h"
+#include "web/WebServer.h"
 
 #include <QDeadlineTimer>
 #include <QScopedValueRollback>

@@ -2,12 +2,12 @@
 // ChatServer, moderation: muting by address, disconnecting, a line to one client.
 #include "console/ConsoleLog.h"
 #include "net/ServerSocket.h"
-#include "web/WebServer.h"
-#include "web/WebSocketFrames.h"
 #include "protocol/ConnectionList.h"
 #include "protocol/Moderation.h"
 #include "protocol/WireProtocol.h"
 #include "server/ChatServer.h"
+#include "web/WebServer.h"
+#include "web/WebSocketFrames.h"
 
 namespace {
 QString muteChangeText(MuteChange change, const QString &host)
