@@ -95,9 +95,20 @@ def keys(window_name, *sequence):
     except subprocess.TimeoutExpired:
         print("no window named %r to type into" % window_name, flush=True)
         return
-    for key in sequence:
+    for index, key in enumerate(sequence):
+        menus = shown_windows(window_name)
         subprocess.run(["xdotool", "key", "--clearmodifiers", key], check=False, timeout=WAIT_S)
         time.sleep(0.3)
+        # A person presses the menu's letter once the menu shows; a busy machine may take longer.
+        if key.startswith("alt+") and index + 1 < len(sequence):
+            wait_for(lambda: shown_windows(window_name) > menus, 5)
+
+
+def shown_windows(window_name):
+    """How many windows of the program show on the test display, its popup menus among them."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", window_name],
+                           capture_output=True, text=True, check=False, timeout=WAIT_S)
+    return len(found.stdout.split())
 
 
 def focused(node):
