@@ -21,12 +21,10 @@ struct sockaddr_in;
 // What went wrong, as a socket error event reports it.
 enum class SocketErrorEvent
 {
-    General,
     Send,
     Receive,
     Connect,
-    Disconnect,
-    Accept
+    Disconnect
 };
 
 // How a socket component turns the happenings of its connections into its events. A connection

@@ -19,8 +19,7 @@ constexpr quint16 ChatPort = 1024;
 
 QString eventName(SocketErrorEvent event)
 {
-    static const char *const names[] = {"General", "Send",       "Receive",
-                                        "Connect", "Disconnect", "Accept"};
+    static const char *const names[] = {"Send", "Receive", "Connect", "Disconnect"};
     return QString::fromLatin1(names[int(event)]);
 }
 
