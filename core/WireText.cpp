@@ -67,11 +67,6 @@ QString fromWire(QByteArrayView bytes)
     return fromAnsi(bytes.toByteArray());
 }
 
-QString fromWireLines(QByteArrayView bytes)
-{
-    return fromWire(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
-
 QString firstCharacters(const QString &text, qsizetype count)
 {
     qsizetype end = 0;

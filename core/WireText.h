@@ -17,8 +17,6 @@ bool readsAsUtf8(QByteArrayView bytes);
 
 // The text of one message as read: UTF-8 by readsAsUtf8, every other message Windows-1252.
 QString fromWire(QByteArrayView bytes);
-// The same as a text box shows it: each CR LF becomes the box's own line break.
-QString fromWireLines(QByteArrayView bytes);
 
 // The longest head of the text that holds at most the given number of characters; a character
 // beyond the basic plane counts once and is never split.

@@ -82,17 +82,6 @@ bool endsInMarkerWord(QByteArrayView text)
     }
     return false;
 }
-// Where the text's last relayed line begins: at its last relay head, or at its start.
-qsizetype lastLineStart(QByteArrayView text)
-{
-    qsizetype start = 0;
-    for (qsizetype at = 1; at < text.size(); ++at) {
-        if (relayPrefixLength(text, at) > 0)
-            start = at;
-    }
-    return start;
-}
-
 // The text ends inside a UTF-8 character of a line that reads as UTF-8 so far: the read cut
 // the character, and the next read brings its rest.
 bool endsInCutCharacter(QByteArrayView text)
@@ -109,7 +98,7 @@ bool endsInCutCharacter(QByteArrayView text)
                                                             : 0;
     if (text.size() - lead >= length)
         return false;
-    const QByteArrayView before = text.sliced(0, lead).sliced(lastLineStart(text.first(lead)));
+    const QByteArrayView before = text.sliced(0, lead).sliced(lastRelayLineStart(text.first(lead)));
     return readsAsUtf8(before) ||
            std::all_of(before.begin(), before.end(), [](char c) { return uchar(c) < 0x80; });
 }

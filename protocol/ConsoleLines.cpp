@@ -7,15 +7,6 @@
 #include <QRegularExpression>
 
 namespace {
-// The head of a relay or server line: the origin letter, a blank, the endpoint text with or
-// without port, a colon and a blank.
-QString senderPrefix(const QString &line)
-{
-    static const QRegularExpression prefix(
-        QStringLiteral("^[CES] \\d{3}\\.\\d{3}\\.\\d{3}\\.\\d{3}(/\\d{5})?( \\(muted\\))?: "));
-    return prefix.match(line).captured(0);
-}
-
 // The text's lines, split at CR LF, a lone LF and a lone CR.
 QStringList textLines(const QString &text)
 {
@@ -43,7 +34,8 @@ QString squeezedBlanks(const QString &text)
 QStringList consoleLines(const QByteArray &line)
 {
     const QString text = receivedText(line);
-    const QString prefix = senderPrefix(text);
+    // The head is ASCII, the same in either encoding of the text.
+    const QString prefix = QString::fromLatin1(line.first(relayPrefixLength(line, 0)));
     if (prefix.isEmpty())
         return {visibleText(text)};
     QStringList shown;

@@ -52,6 +52,15 @@ qsizetype relayPrefixLength(QByteArrayView bytes, qsizetype at)
     return i + End.size() - at;
 }
 
+qsizetype lastRelayLineStart(QByteArrayView bytes)
+{
+    for (qsizetype at = bytes.size() - 1; at > 0; --at) {
+        if (relayPrefixLength(bytes, at) > 0)
+            return at;
+    }
+    return 0;
+}
+
 QString receivedText(QByteArrayView bytes)
 {
     QString text;

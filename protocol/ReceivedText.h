@@ -10,6 +10,8 @@
 // letter, a blank, the endpoint text with or without port, " (muted)" where the server marks
 // it, a colon and a blank), or 0 where none begins there.
 qsizetype relayPrefixLength(QByteArrayView bytes, qsizetype at);
+// Where the last relayed line of the bytes begins: at its last relay head, or at their start.
+qsizetype lastRelayLineStart(QByteArrayView bytes);
 
 // The text of what the server sent as one line of the read area. Lines that one read glued
 // together may come in different encodings; each relayed line, from its head to the next,

@@ -96,12 +96,13 @@ def keys(window_name, *sequence):
         print("no window named %r to type into" % window_name, flush=True)
         return
     for index, key in enumerate(sequence):
-        menus = shown_windows(window_name)
+        # A person presses the menu's letter once the menu shows; a busy machine may take longer.
+        opens_menu = key.startswith("alt+") and index + 1 < len(sequence)
+        shown = shown_windows(window_name) if opens_menu else 0
         subprocess.run(["xdotool", "key", "--clearmodifiers", key], check=False, timeout=WAIT_S)
         time.sleep(0.3)
-        # A person presses the menu's letter once the menu shows; a busy machine may take longer.
-        if key.startswith("alt+") and index + 1 < len(sequence):
-            wait_for(lambda: shown_windows(window_name) > menus, 5)
+        if opens_menu:
+            wait_for(lambda: shown_windows(window_name) > shown, 5)
 
 
 def shown_windows(window_name):
@@ -317,9 +318,10 @@ def server_window():
         student.close()
 
 
-def main():
+def start_accessibility_bus():
+    """Starts the accessibility bus (it starts on request, and the programs find it only once it
+    runs); None, said, where it cannot start."""
     try:
-        # The accessibility bus starts on request; the programs find it only once it runs.
         launcher = subprocess.Popen([os.environ["AT_SPI_BUS_LAUNCHER"], "--launch-immediately"],
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
@@ -327,6 +329,13 @@ def main():
                                            "GetAddress", None, None, 0, 2000, None))
     except Exception as error:
         print("SKIP: the accessibility bus cannot start: %s" % error)
+        return None
+    return launcher
+
+
+def main():
+    launcher = start_accessibility_bus()
+    if launcher is None:
         return SKIPPED
     try:
         client_window()

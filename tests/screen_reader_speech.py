@@ -19,10 +19,8 @@ import tempfile
 import threading
 import tty
 
-from gi.repository import Gio
-
 from accessibility_tree import (SKIPPED, WAIT_S, Program, check, failures, find, focused,
-                                keys, wait_for)
+                                keys, start_accessibility_bus, wait_for)
 
 FLOOD_LINES = 40
 
@@ -186,15 +184,8 @@ def server_window(orca, server):
 
 
 def main():
-    try:
-        # The accessibility bus starts on request; the programs find it only once it runs.
-        launcher = subprocess.Popen([os.environ["AT_SPI_BUS_LAUNCHER"], "--launch-immediately"],
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-        wait_for(lambda: session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus",
-                                           "GetAddress", None, None, 0, 2000, None))
-    except Exception as error:
-        print("SKIP: the accessibility bus cannot start: %s" % error)
+    launcher = start_accessibility_bus()
+    if launcher is None:
         return SKIPPED
     orca = Orca()
     students = []

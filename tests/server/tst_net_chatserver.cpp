@@ -21,17 +21,21 @@ namespace {
 const QByteArray Off = "#EchoOfOf";
 const QByteArray On = "#EchoEcho";
 
-std::unique_ptr<RawClient> connectClient(const QByteArray &localAddress)
+struct TwoClients
 {
-    auto client = std::make_unique<RawClient>(localAddress);
-    if (!client->isOpen() || !client->connectTo(ChatPort))
-        return nullptr;
-    return client;
-}
+    std::unique_ptr<RawClient> a;
+    std::unique_ptr<RawClient> b;
+};
 
-QByteArray readLike(RawClient &client, const QByteArray &expected)
+// Clients from 127.0.0.2 and 127.0.0.3, each once it has read the list of both; none otherwise.
+TwoClients joinTwo()
 {
-    return client.read(expected.size());
+    TwoClients two{connectRawClient("127.0.0.2"), connectRawClient("127.0.0.3")};
+    const QByteArray joined = "#CommList127.000.000.002,127.000.000.003";
+    if (!two.a || !two.b || !readUntil(*two.a, joined).endsWith(joined) ||
+        !readUntil(*two.b, joined).endsWith(joined))
+        return {};
+    return two;
 }
 
 // The entries of the newest client list the server told.
@@ -85,8 +89,8 @@ void ChatServerTest::joiningClientsGetTheMarkerAndOneList()
     QSignalSpy lists(FServer.get(), &ChatServer::clientListChanged);
     QSignalSpy endpoints(FServer.get(), &ChatServer::serverEndpointChanged);
     QSignalSpy status(FServer.get(), &ChatServer::statusText);
-    auto a = connectClient("127.0.0.2");
-    auto b = connectClient("127.0.0.3");
+    auto a = connectRawClient("127.0.0.2");
+    auto b = connectRawClient("127.0.0.3");
     QVERIFY(a && b);
     QCOMPARE(readLike(*a, Off), Off);
     QCOMPARE(readLike(*b, Off), Off);
@@ -124,12 +128,8 @@ void ChatServerTest::linesAreRelayedEchoedAndShown()
     QFETCH(QByteArray, sent);
     QFETCH(QByteArray, relayed);
     QFETCH(QByteArray, echoed);
-    auto a = connectClient("127.0.0.2");
-    auto b = connectClient("127.0.0.3");
+    auto [a, b] = joinTwo();
     QVERIFY(a && b);
-    const QByteArray joined = "#CommList127.000.000.002,127.000.000.003";
-    QVERIFY(readUntil(*a, joined).endsWith(joined));
-    QVERIFY(readUntil(*b, joined).endsWith(joined));
     QSignalSpy shown(FServer.get(), &ChatServer::lineShown);
 
     QVERIFY(a->send(sent));
@@ -145,8 +145,8 @@ void ChatServerTest::leavingClientsLeaveTheList()
 {
     QSignalSpy lists(FServer.get(), &ChatServer::clientListChanged);
     QSignalSpy sent(FServer.get(), &ChatServer::clientListSent);
-    auto a = connectClient("127.0.0.2");
-    auto b = connectClient("127.0.0.3");
+    auto a = connectRawClient("127.0.0.2");
+    auto b = connectRawClient("127.0.0.3");
     QVERIFY(a && b);
     QTRY_COMPARE(lastList(lists).size(), 2);
     a->close();
@@ -162,12 +162,8 @@ void ChatServerTest::leavingClientsLeaveTheList()
 
 void ChatServerTest::mutedLinesReachOnlyTheTeacher()
 {
-    auto a = connectClient("127.0.0.2");
-    auto b = connectClient("127.0.0.3");
+    auto [a, b] = joinTwo();
     QVERIFY(a && b);
-    const QByteArray joined = "#CommList127.000.000.002,127.000.000.003";
-    QVERIFY(readUntil(*a, joined).endsWith(joined));
-    QVERIFY(readUntil(*b, joined).endsWith(joined));
     QSignalSpy mutes(FServer.get(), &ChatServer::mutesChanged);
     QSignalSpy shown(FServer.get(), &ChatServer::lineShown);
     QSignalSpy status(FServer.get(), &ChatServer::statusText);
@@ -195,12 +191,8 @@ void ChatServerTest::serverLinesAndLinesToOneClient()
     QVERIFY(FServer->SendServerLine("anyone?").isEmpty());
     QCOMPARE(shown.size(), 0);
 
-    auto a = connectClient("127.0.0.2");
-    auto b = connectClient("127.0.0.3");
+    auto [a, b] = joinTwo();
     QVERIFY(a && b);
-    const QByteArray joined = "#CommList127.000.000.002,127.000.000.003";
-    QVERIFY(readUntil(*a, joined).endsWith(joined));
-    QVERIFY(readUntil(*b, joined).endsWith(joined));
     QTRY_VERIFY(FServer->listedConnection(1));
 
     QCOMPARE(FServer->SendServerLine("to all"), QByteArray("S 127.000.000.001: to all"));
@@ -222,10 +214,10 @@ void ChatServerTest::teacherDisconnectsAClient()
 {
     QSignalSpy lists(FServer.get(), &ChatServer::clientListChanged);
     QSignalSpy status(FServer.get(), &ChatServer::statusText);
-    auto a = connectClient("127.0.0.2");
+    auto a = connectRawClient("127.0.0.2");
     QVERIFY(a);
     QTRY_VERIFY(FServer->listedConnection(0));
-    FServer->DisconnectClient(FServer->listedConnection(0));
+    FServer->DisconnectRawClient(FServer->listedConnection(0));
     QVERIFY(status.contains(QVariantList{1, QStringLiteral("Disconnected 127.000.000.002")}));
     QVERIFY(readUntil(*a, DisconnectedNotice).contains("S 127.000.000.001: " + DisconnectedNotice));
     QVERIFY(a->waitForClose());
@@ -237,15 +229,15 @@ void ChatServerTest::clientsBeyondTheLimitAreRefused()
 {
     FServer->setMaxClientsPerAddress(1);
     QSignalSpy lists(FServer.get(), &ChatServer::clientListChanged);
-    auto first = connectClient("127.0.0.2");
+    auto first = connectRawClient("127.0.0.2");
     QVERIFY(first);
     QTRY_COMPARE(lastList(lists), QList<QByteArray>{"127.000.000.002"});
-    auto second = connectClient("127.0.0.2");
+    auto second = connectRawClient("127.0.0.2");
     QVERIFY(second);
     QVERIFY(readUntil(*second, TooManyConnectionsText).contains(TooManyConnectionsText));
     QVERIFY(second->waitForClose());
     // Another host is not counted against it.
-    auto other = connectClient("127.0.0.3");
+    auto other = connectRawClient("127.0.0.3");
     QVERIFY(other);
     QTRY_COMPARE(lastList(lists), (QList<QByteArray>{"127.000.000.002", "127.000.000.003"}));
 }
@@ -255,7 +247,7 @@ void ChatServerTest::pageModeShowsTheOneClientsPage()
     QSignalSpy switched(FServer.get(), &ChatServer::pageModeSwitched);
     QSignalSpy pages(FServer.get(), &ChatServer::pageShown);
     QSignalSpy lost(FServer.get(), &ChatServer::pageClientLost);
-    auto a = connectClient("127.0.0.2");
+    auto a = connectRawClient("127.0.0.2");
     QVERIFY(a);
     const QByteArray listed = Off + "#CommList127.000.000.002";
     QCOMPARE(readLike(*a, listed), listed);
@@ -273,7 +265,7 @@ void ChatServerTest::pageModeShowsTheOneClientsPage()
     QCOMPARE(readLike(*a, "the teacher's page"), QByteArray("the teacher's page"));
 
     // A second client ends the page: the rebuilt list asks the one who wanted it to switch off.
-    auto b = connectClient("127.0.0.3");
+    auto b = connectRawClient("127.0.0.3");
     QVERIFY(b);
     QTRY_COMPARE(lost.size(), 1);
 }
@@ -282,7 +274,7 @@ void ChatServerTest::shuttingDownClosesEveryClient()
 {
     QSignalSpy listening(FServer.get(), &ChatServer::listeningChanged);
     QSignalSpy lists(FServer.get(), &ChatServer::clientListChanged);
-    auto a = connectClient("127.0.0.2");
+    auto a = connectRawClient("127.0.0.2");
     QVERIFY(a);
     QTRY_VERIFY(FServer->listedConnection(0));
     FServer->ShutDown();
@@ -291,7 +283,7 @@ void ChatServerTest::shuttingDownClosesEveryClient()
     QCOMPARE(lastList(lists), QList<QByteArray>{});
     QVERIFY(!FServer->listedConnection(0));
     QVERIFY(a->waitForClose());
-    QVERIFY(!connectClient("127.0.0.3"));
+    QVERIFY(!connectRawClient("127.0.0.3"));
 }
 
 QTEST_GUILESS_MAIN(ChatServerTest)

@@ -27,19 +27,6 @@ void connectThroughDialog(TFoChat &window, const QString &address)
     clickMenu(inside(window).MeConnec());
 }
 
-std::unique_ptr<RawClient> connectRawClient(const QByteArray &localAddress, quint16 localPort)
-{
-    auto client = std::make_unique<RawClient>(localAddress, localPort);
-    if (!client->isOpen() || !client->connectTo(1024))
-        return nullptr;
-    return client;
-}
-
-QByteArray readLike(RawClient &client, const QByteArray &expected)
-{
-    return client.read(expected.size());
-}
-
 void liftShare(TFoChat &window)
 {
     inside(window).FShareRule() = ShareRule{};

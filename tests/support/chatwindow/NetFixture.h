@@ -19,10 +19,6 @@ class TFoChat;
 void clickMenu(QAction *entry);
 // The Connect command with address typed into its dialog and confirmed.
 void connectThroughDialog(TFoChat &window, const QString &address);
-// A raw client bound to localAddress, connected to the chat port.
-std::unique_ptr<RawClient> connectRawClient(const QByteArray &localAddress, quint16 localPort = 0);
-// Reads exactly as many bytes as expected holds, waiting a bounded time.
-QByteArray readLike(RawClient &client, const QByteArray &expected);
 // What a client read of the relay lines of one sender, with every relay line's head (letter,
 // blank, endpoint text, colon, blank) taken out: the sender's bytes as they were sent.
 QByteArray relayedBytes(const QByteArray &stream, const QByteArray &head);

@@ -196,6 +196,19 @@ std::unique_ptr<RawClient> RawListener::accept(int timeoutMs)
     return descriptor < 0 ? nullptr : RawClient::adopt(descriptor);
 }
 
+std::unique_ptr<RawClient> connectRawClient(const QByteArray &localAddress, quint16 localPort)
+{
+    auto client = std::make_unique<RawClient>(localAddress, localPort);
+    if (!client->isOpen() || !client->connectTo(1024))
+        return nullptr;
+    return client;
+}
+
+QByteArray readLike(RawClient &client, const QByteArray &expected)
+{
+    return client.read(expected.size());
+}
+
 QByteArray readUntil(RawClient &client, const QByteArray &text)
 {
     QByteArray got;

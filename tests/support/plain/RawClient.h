@@ -73,6 +73,10 @@ private:
 
 // Reads from the client until what arrived contains text or a bounded time has passed.
 QByteArray readUntil(RawClient &client, const QByteArray &text);
+// A raw client bound to localAddress, connected to the chat port.
+std::unique_ptr<RawClient> connectRawClient(const QByteArray &localAddress, quint16 localPort = 0);
+// Reads exactly as many bytes as expected holds, waiting a bounded time.
+QByteArray readLike(RawClient &client, const QByteArray &expected);
 
 // A plain listening socket for tests that need a server end they fully control: to reset a
 // connection, or to hold a port with a small backlog that it never accepts from.
