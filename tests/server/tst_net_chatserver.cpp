@@ -217,7 +217,7 @@ void ChatServerTest::teacherDisconnectsAClient()
     auto a = connectRawClient("127.0.0.2");
     QVERIFY(a);
     QTRY_VERIFY(FServer->listedConnection(0));
-    FServer->DisconnectRawClient(FServer->listedConnection(0));
+    FServer->DisconnectClient(FServer->listedConnection(0));
     QVERIFY(status.contains(QVariantList{1, QStringLiteral("Disconnected 127.000.000.002")}));
     QVERIFY(readUntil(*a, DisconnectedNotice).contains("S 127.000.000.001: " + DisconnectedNotice));
     QVERIFY(a->waitForClose());
