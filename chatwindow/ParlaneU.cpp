@@ -3,7 +3,6 @@
 #include "chatwindow/ParlaneU.h"
 #include "chatwindow/DesignedControls.h"
 #include "core/HandlerGuard.h"
-#include "core/PostedMessage.h"
 #include "files/AppTitle.h"
 #include "net/ClientSocket.h"
 #include "protocol/WireProtocol.h"
@@ -102,8 +101,11 @@ void TFoChat::SetProgramKind(ProgramKind kind)
     MeServer->setVisible(kind == ProgramKind::Switchable);
     MePageEn->setVisible(kind != ProgramKind::ClientOnly);
     SetServerMode(kind == ProgramKind::ServerOnly);
+    // The server starts listening from the queue, once the program entry has set the window
+    // up and shown it.
     if (!FReady && kind == ProgramKind::ServerOnly)
-        postMessage(this, WM_AUTOLISTEN);
+        QMetaObject::invokeMethod(
+            this, [this] { runHandler([this] { WMAutoListen(); }); }, Qt::QueuedConnection);
     FReady = true;
 }
 
@@ -133,17 +135,6 @@ void TFoChat::clientAreaResized()
         runHandler([this] { FormResize(this); });
     else
         runHandler([this] { ArrangePanels(); });
-}
-
-void TFoChat::customEvent(QEvent *event)
-{
-    if (!PostedMessage::isPostedMessage(event))
-        return;
-    switch (static_cast<PostedMessage *>(event)->message()) {
-    case WM_AUTOLISTEN:
-        runHandler([this] { WMAutoListen(); });
-        break;
-    }
 }
 
 bool TFoChat::eventFilter(QObject *watched, QEvent *event)

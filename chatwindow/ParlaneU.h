@@ -2,7 +2,6 @@
 // The main window TFoChat: its controls, handlers and private state.
 #pragma once
 
-#include "core/PostedMessage.h"
 #include "protocol/ClientReading.h"
 #include "settings/ProgramKind.h"
 #include "settings/RoleSettings.h"
@@ -50,9 +49,6 @@ public:
     explicit TFoChat(QWidget *parent = nullptr);
     ~TFoChat() override;
 
-    // The private window message, posted to the window and handled from its queue.
-    static constexpr int WM_AUTOLISTEN = WM_USER + 401;
-
     // Start-up: the program entry hands the window its kind once it is created.
     void SetProgramKind(ProgramKind kind);
     // The host's own addresses as the address box lists them, first one first.
@@ -63,7 +59,6 @@ public:
     ChatServer &chatServer() const { return *FServer; }
 
 protected:
-    void customEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -107,6 +102,7 @@ private:
     void ShowListening(bool listening);
     void MeListenClick(QObject *sender);
     void MeShutDnClick(QObject *sender);
+    // A server-only program listens by itself, from the queue once its window is set up.
     void WMAutoListen();
     // The server's news shown: its signals reach these.
     void connectServer();

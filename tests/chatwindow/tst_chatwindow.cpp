@@ -7,7 +7,6 @@
 #include "tests/support/res/StripTest.h"
 
 #include "core/IntervalTimer.h"
-#include "core/PostedMessage.h"
 #include "dialogs/BorderOptionsDialog.h"
 #include "dialogs/ChatHelp.h"
 #include "dialogs/FoAbout.h"
@@ -15,6 +14,7 @@
 #include "files/ProgramFiles.h"
 #include "net/ServerSocket.h"
 #include "net/SocketLayer.h"
+#include "server/ChatServer.h"
 #include "settings/RoleSettings.h"
 #include "widgets/Panel.h"
 #include "widgets/PanelStatusBar.h"
@@ -31,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,19 +56,6 @@ QStringList visibleEntries(const QList<QAction *> &actions)
         captions.removeLast();
     return captions;
 }
-
-// Counts the auto-listen messages that reach the window.
-class AutoListenCounter : public QObject
-{
-public:
-    int count = 0;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == PostedMessage::eventType(TFoChat::WM_AUTOLISTEN))
-            ++count;
-        return false;
-    }
-};
 
 // The captions that each role and page state shows.
 struct Captions
@@ -115,7 +103,8 @@ class ChatWindowTest : public StripTest
 private slots:
     void startsAsItsKind_data();
     void startsAsItsKind();
-    void autoListenIsPostedOnceForTheServerOnly();
+    void autoListenRunsOnceFromTheQueue_data();
+    void autoListenRunsOnceFromTheQueue();
     void captionIsTheProgramFileName_data();
     void captionIsTheProgramFileName();
     void roleSwitchAppliesTheRole();
@@ -188,26 +177,37 @@ void ChatWindowTest::startsAsItsKind()
     checkInvariants(*w);
 }
 
-void ChatWindowTest::autoListenIsPostedOnceForTheServerOnly()
+void ChatWindowTest::autoListenRunsOnceFromTheQueue_data()
 {
-    for (ProgramKind kind :
-         {ProgramKind::ClientOnly, ProgramKind::ServerOnly, ProgramKind::Switchable}) {
-        QTemporaryDir folder;
-        BoxRecorder boxes;
-        resetRoleSettings();
-        setProgramFilePathForTesting(folder.path() + QStringLiteral("/Tarquand"));
-        TFoChat w;
-        AutoListenCounter counter;
-        w.installEventFilter(&counter);
-        w.SetProgramKind(kind);
-        w.SetProgramKind(kind);
-        QCoreApplication::processEvents();
-        QCOMPARE(counter.count, kind == ProgramKind::ServerOnly ? 1 : 0);
-        // The posted message runs the Listen command.
-        QCOMPARE(inside(w).ServSock()->active(), kind == ProgramKind::ServerOnly);
-        QCOMPARE(inside(w).SpBuListen()->down(), kind == ProgramKind::ServerOnly);
-        inside(w).ServSock()->close();
-    }
+    QTest::addColumn<ProgramKind>("kind");
+    QTest::addColumn<bool>("listens");
+    QTest::newRow("client only") << ProgramKind::ClientOnly << false;
+    QTest::newRow("server only") << ProgramKind::ServerOnly << true;
+    QTest::newRow("switchable") << ProgramKind::Switchable << false;
+}
+
+void ChatWindowTest::autoListenRunsOnceFromTheQueue()
+{
+    QFETCH(ProgramKind, kind);
+    QFETCH(bool, listens);
+    QTemporaryDir folder;
+    BoxRecorder boxes;
+    resetRoleSettings();
+    setProgramFilePathForTesting(folder.path() + QStringLiteral("/Tarquand"));
+    TFoChat w;
+    QSignalSpy listening(inside(w).server(), &ChatServer::listeningChanged);
+    w.SetProgramKind(kind);
+    w.SetProgramKind(kind);
+    // Nothing listens inside the start-up call: the Listen command waits in the queue.
+    QCOMPARE(listening.count(), 0);
+    QVERIFY(!inside(w).ServSock()->active());
+    QVERIFY(!inside(w).SpBuListen()->down());
+    QCoreApplication::processEvents();
+    // Run from the queue, once however often the kind is handed over.
+    QCOMPARE(listening.count(), listens ? 1 : 0);
+    QCOMPARE(inside(w).ServSock()->active(), listens);
+    QCOMPARE(inside(w).SpBuListen()->down(), listens);
+    inside(w).ServSock()->close();
 }
 
 void ChatWindowTest::captionIsTheProgramFileName_data()
