@@ -95,7 +95,8 @@ void ServerSocket::open()
     // A teacher who stops and restarts listening must not wait for old connections to time
     // out; a port that another socket listens on still fails to bind.
     const int on = 1;
-    ::setsockopt(descriptor, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (::setsockopt(descriptor, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on))
+        failListening(descriptor, "setsockopt");
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_ANY);
@@ -169,7 +170,10 @@ bool ServerSocket::acceptOne()
         return true;
     }
     FOutOfDescriptors = false;
-    askWhenSilent(descriptor);
+    if (const int code = askWhenSilent(descriptor)) {
+        ::close(descriptor);
+        throw ESocketError::forCall(code, QStringLiteral("setsockopt"));
+    }
     const quint32 address = peer.sin_addr.s_addr;
     if (FMaxClientsPerAddress > 0 &&
         connectionsFrom(address) + (clientsElsewhere ? clientsElsewhere(address) : 0) >=

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One non-blocking connection: its events, its ends, reading and queued sending.
 #include "net/SocketConnection.h"
+#include "core/ChatError.h"
 #include "core/HandlerGuard.h"
 #include "net/HeldReads.h"
 #include "net/ReadShare.h"
@@ -86,11 +87,16 @@ void SocketConnection::rememberPeer(const sockaddr_in &peer)
 
 void SocketConnection::watch(int descriptor)
 {
-    FDescriptor = descriptor;
     // Each message goes out when it is sent: held back to be joined with the next one, two
-    // lines would reach the peer as one.
+    // lines would reach the peer as one. A TCP socket that would hold them back is not taken;
+    // a local stream socket never holds anything back and does not know the option.
     const int on = 1;
-    ::setsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    if (::setsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) && errno != EOPNOTSUPP) {
+        const int code = errno;
+        ::close(descriptor);
+        throw ESocketError::forCall(code, QStringLiteral("setsockopt"));
+    }
+    FDescriptor = descriptor;
     FReadNotifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
     FReadNotifier->setEnabled(false);
     connect(FReadNotifier, &QSocketNotifier::activated, this, [this] { readNotified(); });

@@ -119,9 +119,10 @@ private:
 
     bool hasSocket() const { return FDescriptor >= 0; }
     bool disconnecting() const { return FDisconnecting; }
-    // Takes a socket that an accept has just given.
+    // Takes a socket that an accept has just given. A TCP socket that would hold messages back
+    // to join them is closed, and the failed call raised (ESocketError).
     void adoptAccepted(int descriptor, const sockaddr_in &peer);
-    // Takes a fresh socket on which a connect is about to start.
+    // Takes a fresh socket on which a connect is about to start; fails as adoptAccepted does.
     void adoptConnecting(int descriptor);
     // The connect has started: its outcome arrives through the event loop.
     void awaitConnect();

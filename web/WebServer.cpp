@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The web port: the chat page for browsers, and each browser client's WebSocket.
 #include "web/WebServer.h"
+#include "core/ChatError.h"
 #include "core/HandlerGuard.h"
 #include "core/WireText.h"
 #include "net/KeepAlive.h"
@@ -195,10 +196,11 @@ int WebServer::connectionsFrom(quint32 address) const
 
 void WebServer::webSocketsArrived()
 {
+    // Each on its own: a browser whose socket cannot be taken does not keep the others waiting.
     while (FHttp->hasPendingWebSocketConnections()) {
         std::unique_ptr<QWebSocket> socket = FHttp->nextPendingWebSocketConnection();
         if (socket)
-            takeWebSocket(std::move(socket));
+            runHandler([&] { takeWebSocket(std::move(socket)); });
     }
 }
 
@@ -257,7 +259,10 @@ void WebServer::admit(int descriptor, const QByteArray &buffered)
         ::close(descriptor);
         return;
     }
-    askWhenSilent(descriptor);
+    if (const int code = askWhenSilent(descriptor)) {
+        ::close(descriptor);
+        throw ESocketError::forCall(code, QStringLiteral("setsockopt"));
+    }
     const quint32 host = address.sin_addr.s_addr;
     const bool refused = FMaxClientsPerAddress > 0 &&
                          connectionsFrom(host) + (clientsElsewhere ? clientsElsewhere(host) : 0) >=

@@ -2,6 +2,7 @@
 // The socket components on their own: events, their order, queued sending and failures.
 #include "core/ChatError.h"
 #include "net/ClientSocket.h"
+#include "net/KeepAlive.h"
 #include "net/ReadShare.h"
 #include "net/ServerSocket.h"
 #include "tests/support/net/SocketConnectionAccess.h"
@@ -12,6 +13,8 @@
 #include <cerrno>
 #include <netinet/tcp.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -131,6 +134,8 @@ private slots:
     void resetEndsTheConnectionAtOnce_data();
     void resetEndsTheConnectionAtOnce();
     void acceptedConnectionsAskSilentPeers();
+    void questionsTheSystemRefusesAreReported_data();
+    void questionsTheSystemRefusesAreReported();
     void connectionsBeyondTheLimitPerAddressAreRefused();
     void aHostBeyondItsShareIsReadLaterWithNothingLost();
     void connectionsOfOneHostShareOneShare();
@@ -279,6 +284,32 @@ void SocketsTest::acceptedConnectionsAskSilentPeers()
     QCOMPARE(option(IPPROTO_TCP, TCP_KEEPIDLE), 30);
     QCOMPARE(option(IPPROTO_TCP, TCP_KEEPINTVL), 10);
     QCOMPARE(option(IPPROTO_TCP, TCP_KEEPCNT), 3);
+}
+
+void SocketsTest::questionsTheSystemRefusesAreReported_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("code");
+    QTest::newRow("a TCP socket takes them") << int(SOCK_STREAM) << 0;
+    QTest::newRow("a UDP socket has no TCP questions") << int(SOCK_DGRAM) << ENOPROTOOPT;
+    QTest::newRow("a pipe is no socket") << -1 << ENOTSOCK;
+}
+
+void SocketsTest::questionsTheSystemRefusesAreReported()
+{
+    QFETCH(int, type);
+    QFETCH(int, code);
+    int descriptors[2] = {-1, -1};
+    if (type < 0)
+        QCOMPARE(::pipe(descriptors), 0);
+    else
+        descriptors[0] = ::socket(AF_INET, type, 0);
+    QVERIFY(descriptors[0] >= 0);
+    const int failed = askWhenSilent(descriptors[0]);
+    for (int descriptor : descriptors)
+        if (descriptor >= 0)
+            ::close(descriptor);
+    QCOMPARE(failed, code);
 }
 
 namespace {
