@@ -8,7 +8,6 @@
 #include "net/ClientSocket.h"
 #include "protocol/WireProtocol.h"
 #include "res/ChatAni.h"
-#include "res/WebPage.h"
 #include "server/ChatServer.h"
 #include "settings/SettingsLocation.h"
 #include "widgets/Fonts.h"
@@ -261,7 +260,6 @@ void TFoChat::createSockets()
 {
     // The server role's chat lives in its own object; the window shows what it tells.
     FServer = new ChatServer(this);
-    FServer->setWebPage(webPage(), webIcon());
     connectServer();
 
     ClieSock = new ClientSocket(this);
