@@ -267,7 +267,7 @@ void WebServer::admit(int descriptor, const QByteArray &buffered)
     if (FShares && !refused)
         connection->setShare(FShares->forHost(host));
     connection->adoptAccepted(descriptor, address);
-    auto *peer = new WebPeer(connection, MaxMessageBytes);
+    auto *peer = new WebPeer(this, connection, MaxMessageBytes);
     peer->FPeerAddress = host;
     if (refused) {
         raiseSocketEvent(onClientRefused, peer);
@@ -288,6 +288,12 @@ void WebServer::admit(int descriptor, const QByteArray &buffered)
     // What the browser sent right behind its upgrade.
     if (alive && kept && !buffered.isEmpty())
         framesArrived(peer, buffered);
+}
+
+void WebServer::closeConnection(SocketConnection *connection)
+{
+    if (WebPeer *peer = peerOf(connection))
+        peer->close();
 }
 
 WebPeer *WebServer::peerOf(SocketConnection *connection) const
