@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // TFoChat, composition: the controls, menu and sockets, create and destroy, window events.
 #include "chatwindow/ParlaneU.h"
+#include "client/ChatClient.h"
 #include "core/HandlerGuard.h"
 #include "core/IntervalTimer.h"
 #include "core/PostedMessage.h"
 #include "files/AppTitle.h"
-#include "net/ClientSocket.h"
-#include "protocol/WireProtocol.h"
 #include "res/ChatAni.h"
 #include "server/ChatServer.h"
 #include "settings/SettingsLocation.h"
@@ -27,7 +26,6 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QTimer>
 
 namespace {
 constexpr QPoint DesignedPosition(423, 313);
@@ -85,8 +83,10 @@ TFoChat::~TFoChat()
         FDestroyed = true;
         runHandler([this] { FormDestroy(this); });
     }
-    // The controls go before the server does: nothing it might still say reaches them.
+    // The controls go before the server and the client do: nothing they might still say
+    // reaches them.
     disconnect(FServer, nullptr, this, nullptr);
+    disconnect(FClient, nullptr, this, nullptr);
 }
 
 void TFoChat::createControls()
@@ -262,19 +262,9 @@ void TFoChat::createSockets()
     FServer = new ChatServer(this);
     connectServer();
 
-    ClieSock = new ClientSocket(this);
-    ClieSock->setPort(ChatPort);
-    ClieSock->onLookup = [this](SocketConnection *socket) { ClieSockLookup(socket); };
-    ClieSock->onConnect = [this](SocketConnection *socket) { ClieSockConnect(socket); };
-    ClieSock->onDisconnect = [this](SocketConnection *socket) { ClieSockDisconnect(socket); };
-    ClieSock->onRead = [this](SocketConnection *socket) { ClieSockRead(socket); };
-    ClieSock->onError = [this](SocketConnection *socket, SocketErrorEvent event, int &code) {
-        ClieSockError(socket, event, code);
-    };
-    FHeldMessageWait = new QTimer(this);
-    FHeldMessageWait->setSingleShot(true);
-    FHeldMessageWait->setInterval(HeldMessageWaitMs);
-    connect(FHeldMessageWait, &QTimer::timeout, this, guarded([this] { HeldMessageWaited(); }));
+    // So does the client role's.
+    FClient = new ChatClient(this);
+    connectClient();
 }
 
 void TFoChat::FormCreate(QObject *)
@@ -296,7 +286,7 @@ void TFoChat::FormDestroy(QObject *)
 {
     SaveSettings();
     FServer->CloseServerPorts();
-    ClieSock->close();
+    FClient->Disconnect();
 }
 
 void TFoChat::SetProgramKind(ProgramKind kind)
