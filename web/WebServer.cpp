@@ -3,6 +3,7 @@
 #include "web/WebServer.h"
 #include "core/HandlerGuard.h"
 #include "core/WireText.h"
+#include "net/AddressLimitRule.h"
 #include "net/KeepAlive.h"
 #include "net/ReadShare.h"
 #include "web/HttpGate.h"
@@ -259,9 +260,8 @@ void WebServer::admit(int descriptor, const QByteArray &buffered)
     }
     askWhenSilent(descriptor);
     const quint32 host = address.sin_addr.s_addr;
-    const bool refused = FMaxClientsPerAddress > 0 &&
-                         connectionsFrom(host) + (clientsElsewhere ? clientsElsewhere(host) : 0) >=
-                             FMaxClientsPerAddress;
+    const bool refused = addressLimitReached(FMaxClientsPerAddress, connectionsFrom(host),
+                                             clientsElsewhere ? clientsElsewhere(host) : 0);
     // Never listed when refused, so nothing that happens to it raises an event.
     const auto connection = SocketConnection::create(refused ? nullptr : this);
     if (FShares && !refused)
