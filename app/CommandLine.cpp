@@ -9,6 +9,7 @@
 
 namespace {
 constexpr int UsageErrorExitCode = 2;
+constexpr QLatin1String OffscreenPlatform("offscreen");
 
 // The options that Qt's application objects take out of the command line themselves.
 struct QtOption
@@ -206,16 +207,24 @@ CommandLineAnswer answerCommandLine(const QStringList &arguments, ProgramKind ki
 DisplayChoice chooseDisplay(const QStringList &arguments, const QProcessEnvironment &environment,
                             ProgramKind kind)
 {
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const bool server = kind == ProgramKind::ServerOnly;
+    // Qt takes its options with one dash or two; the option wins over the environment.
+    const QStringList options = arguments.mid(1);
+    for (qsizetype i = 0; i < options.size(); ++i) {
+        if (options[i] != QLatin1String("-platform") && options[i] != QLatin1String("--platform"))
+            continue;
+        const bool offscreen = i + 1 < options.size() && options[i + 1] == OffscreenPlatform;
+        return server && offscreen ? DisplayChoice::Headless : DisplayChoice::AsAsked;
+    }
+    const QString platform = environment.value(QStringLiteral("QT_QPA_PLATFORM"));
+    if (!platform.isEmpty())
+        return server && platform == OffscreenPlatform ? DisplayChoice::Headless
+                                                       : DisplayChoice::AsAsked;
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
         if (!environment.value(QString::fromLatin1(name)).isEmpty())
             return DisplayChoice::AsAsked;
     }
-    // Qt takes its options with one dash or two.
-    for (const QString &argument : arguments.mid(1)) {
-        if (argument == QLatin1String("-platform") || argument == QLatin1String("--platform"))
-            return DisplayChoice::AsAsked;
-    }
-    return kind == ProgramKind::ServerOnly ? DisplayChoice::Headless : DisplayChoice::NoDisplay;
+    return server ? DisplayChoice::Headless : DisplayChoice::NoDisplay;
 }
 
 QString noDisplayText(const QString &program)

@@ -27,7 +27,8 @@ enum class DisplayChoice
 {
     // A display is there, or a platform was asked for (-platform, QT_QPA_PLATFORM).
     AsAsked,
-    // No display and nothing asked for: the server runs headless by itself.
+    // The server with no display and nothing asked for, or the offscreen platform asked for:
+    // it runs without any window, its lesson on the console.
     Headless,
     // No display and nothing asked for: a program with windows cannot run.
     NoDisplay

@@ -6,11 +6,11 @@
 #include "console/ConsoleInput.h"
 #include "console/ConsoleLog.h"
 #include "core/HandlerGuard.h"
-#include "files/AppTitle.h"
+#include "headless/ConsoleApplication.h"
+#include "headless/HeadlessServer.h"
 #include "net/SocketLayer.h"
-#include "protocol/ConsoleCommand.h"
-#include "protocol/WireProtocol.h"
 #include "res/ChatAni.h"
+#include "serverconsole/ConsoleGreeting.h"
 #include "serverconsole/ServerConsole.h"
 #include "widgets/ChatApplication.h"
 
@@ -19,30 +19,6 @@
 #include <unistd.h>
 
 namespace {
-// What a teacher needs to start the lesson: where the clients connect, and how to stop.
-QString consoleGreeting(const TFoChat &window)
-{
-    // The browsers' pages are told by the web port once it listens, in the lesson's transcript
-    // too.
-    const QStringList addresses = window.localAddressTexts();
-    return QStringLiteral("%1: chat server on port %2.\n"
-                          "Clients connect to one of these addresses: %3\n"
-                          "%4\n"
-                          "Ctrl+C stops the server.")
-        .arg(applicationTitle())
-        .arg(ChatPort)
-        .arg(addresses.isEmpty() ? QStringLiteral("(none found)")
-                                 : addresses.join(QStringLiteral(", ")),
-             consoleCommandSummary());
-}
-
-QString stoppedText(int clients)
-{
-    return QStringLiteral("Server stopped; %1 connected.")
-        .arg(clients == 1 ? QStringLiteral("1 client was")
-                          : QStringLiteral("%1 clients were").arg(clients));
-}
-
 // Each program's desktop entry, by which desktops match its windows to the menu entry.
 QString desktopFileName(ProgramKind kind)
 {
@@ -77,18 +53,37 @@ bool answeredNoDisplay(int argc, char **argv, ProgramKind kind, int &exitCode)
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    switch (chooseDisplay(arguments, QProcessEnvironment::systemEnvironment(), kind)) {
-    case DisplayChoice::AsAsked:
+    if (chooseDisplay(arguments, QProcessEnvironment::systemEnvironment(), kind) !=
+        DisplayChoice::NoDisplay)
         return false;
-    case DisplayChoice::Headless:
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return false;
-    case DisplayChoice::NoDisplay:
-        break;
-    }
     std::fputs(noDisplayText(arguments.front()).toLocal8Bit().constData(), stderr);
     exitCode = 1;
     return true;
+}
+
+bool runsHeadless(int argc, char **argv, ProgramKind kind)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return chooseDisplay(arguments, QProcessEnvironment::systemEnvironment(), kind) ==
+           DisplayChoice::Headless;
+}
+
+// The server without a window: no platform, no widget; the lesson on standard output.
+int runHeadlessServer(int argc, char **argv)
+{
+    ConsoleApplication application(argc, argv);
+    raiseOpenFileLimit();
+    setConsoleLogEnabled(true);
+    {
+        HeadlessServer server;
+        server.start();
+        application.exec();
+        server.stop();
+    }
+    endConsoleLog();
+    return 0;
 }
 } // namespace
 
@@ -99,6 +94,8 @@ int runChatProgram(int argc, char **argv, ProgramKind kind)
         answeredNoDisplay(argc, argv, kind, exitCode))
         return exitCode;
     installQuietQtMessages();
+    if (runsHeadless(argc, argv, kind))
+        return runHeadlessServer(argc, argv);
     QGuiApplication::setDesktopFileName(desktopFileName(kind));
     ChatApplication application(argc, argv);
     raiseOpenFileLimit();
@@ -113,7 +110,7 @@ int runChatProgram(int argc, char **argv, ProgramKind kind)
         ServerConsole console(window.chatServer());
         std::unique_ptr<ConsoleInput> input;
         if (consoleLogEnabled()) {
-            consoleLog(consoleGreeting(window));
+            consoleLog(consoleGreeting(window.localAddressTexts()));
             input = std::make_unique<ConsoleInput>(STDIN_FILENO);
             input->onLine = [&console](const QByteArray &line) {
                 console.consoleLine(QString::fromLocal8Bit(line));
@@ -123,7 +120,7 @@ int runChatProgram(int argc, char **argv, ProgramKind kind)
         window.show();
         application.exec();
         if (consoleLogEnabled())
-            consoleLog(stoppedText(console.connectedClientCount()));
+            consoleLog(serverStoppedText(console.connectedClientCount()));
     }
     endConsoleLog();
     ChatAniEnd();

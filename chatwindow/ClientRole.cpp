@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// TFoChat, client role: the Connect commands, the watchdog and the client socket's events.
+// TFoChat, client role: the Connect commands, the watchdog and the client's news shown.
 #include "chatwindow/ParlaneU.h"
+#include "client/ChatClient.h"
 #include "core/IntervalTimer.h"
-#include "core/SystemError.h"
 #include "dialogs/AddressDialog.h"
-#include "net/ClientSocket.h"
-#include "protocol/ClientReading.h"
 #include "widgets/MessageBoxes.h"
 #include "widgets/SpeedButton.h"
 
@@ -13,7 +11,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QTimer>
 
 void TFoChat::MeConnecClick(QObject *sender)
 {
@@ -38,7 +35,7 @@ void TFoChat::SpBuConnectClick(QObject *)
 
 void TFoChat::ConnectToServer()
 {
-    ClieSock->close();
+    FClient->Disconnect();
     SetStatusText(1, QString());
     QString address = FServerAddress;
     const bool confirmed =
@@ -48,8 +45,7 @@ void TFoChat::ConnectToServer()
         FServerAddress = address;
     if (confirmed && !FServerAddress.isEmpty()) {
         SetStatusText(1, QStringLiteral("Looking for server: ") + FServerAddress);
-        ClieSock->setAddress(FServerAddress);
-        ClieSock->open();
+        FClient->Connect(FServerAddress);
     } else {
         SpBuConnect->setDown(false);
     }
@@ -57,86 +53,62 @@ void TFoChat::ConnectToServer()
 
 void TFoChat::DisconnectFromServer()
 {
-    ClieSock->close();
+    FClient->Disconnect();
     SetStatus(QString(), QString());
     SetPageMode(false);
 }
 
-void TFoChat::ClieSockLookup(SocketConnection *)
+void TFoChat::connectClient()
 {
-    Timer->setEnabled(true);
+    // Direct connections: each runs inside the client's handler, at the moment it happens, as
+    // the window's own handler did.
+    connect(FClient, &ChatClient::lookingUp, this, [this] { Timer->setEnabled(true); });
+    connect(FClient, &ChatClient::established, this,
+            [this](const QString &localAddress, const QString &serverAddress) {
+                ShowConnected(localAddress, serverAddress);
+            });
+    connect(FClient, &ChatClient::pageModeSwitched, this,
+            [this](bool active) { SetPageMode(active); });
+    connect(FClient, &ChatClient::pageShown, this,
+            [this](const QByteArray &page) { ShowPage(page); });
+    connect(FClient, &ChatClient::clientListChanged, this,
+            [this](const QList<QByteArray> &entries) { ReplaceClientList(entries); });
+    connect(FClient, &ChatClient::lineShown, this,
+            [this](const QByteArray &line) { ShowServerLine(line); });
+    connect(FClient, &ChatClient::disconnected, this,
+            [this](const QString &serverAddress) { ShowServerDown(serverAddress); });
+    connect(FClient, &ChatClient::errorOccurred, this,
+            [this](const QString &text) { ShowConnectError(text); });
 }
 
-void TFoChat::ClieSockConnect(SocketConnection *socket)
+void TFoChat::ShowConnected(const QString &localAddress, const QString &serverAddress)
 {
     Timer->setEnabled(false);
-    SetStatus(socket->localAddress(),
-              QStringLiteral("Client is connected to server ") + socket->remoteAddress());
-    LaServer->setText(RemoteEndpointText(*socket));
-    FServerReading.clear();
+    SetStatus(localAddress, QStringLiteral("Client is connected to server ") + serverAddress);
+    LaServer->setText(RemoteEndpointText(FClient->ends()));
     MoRead->clear();
     MoWrit->clear();
     MoWrit->setFocus();
 }
 
-void TFoChat::ClieSockRead(SocketConnection *socket)
+void TFoChat::ShowServerLine(const QByteArray &line)
 {
-    HandleServerMessages(FServerReading.read(socket->receiveText(), LiBxClie->count()));
+    AppendReadLine(line);
+    // A student whose window is behind another one sees that somebody wrote.
+    QApplication::alert(this);
 }
 
-void TFoChat::HeldMessageWaited()
+void TFoChat::ShowServerDown(const QString &serverAddress)
 {
-    HandleServerMessages(FServerReading.flush(LiBxClie->count()));
-}
-
-void TFoChat::HandleServerMessages(const QList<ServerMessage> &messages)
-{
-    for (const ServerMessage &message : messages) {
-        switch (message.kind) {
-        case ServerMessage::Kind::PageOn:
-            SetPageMode(true);
-            ShowPage(QByteArray()); // the server's page follows with its next change
-            break;
-        case ServerMessage::Kind::PageOff:
-            SetPageMode(false);
-            break;
-        case ServerMessage::Kind::ClientList:
-            ReplaceClientList(message.clientList);
-            break;
-        case ServerMessage::Kind::Text:
-            if (FPageActive) {
-                ShowPage(message.text);
-                break;
-            }
-            AppendReadLine(message.text);
-            // A student whose window is behind another one sees that somebody wrote.
-            QApplication::alert(this);
-            break;
-        }
-    }
-    // A message that the read may have cut waits for its rest, but not for long.
-    if (FServerReading.holding())
-        FHeldMessageWait->start();
-    else
-        FHeldMessageWait->stop();
-}
-
-void TFoChat::ClieSockDisconnect(SocketConnection *socket)
-{
-    // Nothing more comes: a message held back for its rest is taken as it stands.
-    HandleServerMessages(FServerReading.flush(LiBxClie->count()));
-    // Read before the nested close below releases the socket.
-    const QString server = socket->remoteAddress();
     LiBxClie->clear();
     LaServer->clear();
     MeDisconClick(nullptr);
-    SetStatusText(1, QStringLiteral("Server ") + server + QStringLiteral(" is down"));
+    SetStatusText(1, QStringLiteral("Server ") + serverAddress + QStringLiteral(" is down"));
 }
 
-void TFoChat::ClieSockError(SocketConnection *, SocketErrorEvent, int &errorCode)
+void TFoChat::ShowConnectError(const QString &text)
 {
     MeDisconClick(nullptr);
     SetStatusText(1, QStringLiteral("Client-Error connecting to Server: ") + FServerAddress);
-    showMessageBoxCentred(systemErrorText(errorCode), this);
-    errorCode = 0;
+    showMessageBoxCentred(text, this);
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // TFoChat, menu commands: role switch, Page Enabled, the view entries, Clear and Exit.
 #include "chatwindow/ParlaneU.h"
-#include "net/ClientSocket.h"
+#include "client/ChatClient.h"
 #include "server/ChatServer.h"
 #include "widgets/MenuItem.h"
 #include "widgets/SpeedButton.h"
@@ -12,7 +12,7 @@ void TFoChat::MeServerClick(QObject *)
 {
     if (FServerMode == ServerRole)
         return;
-    ClieSock->close();
+    FClient->Disconnect();
     SetServerMode(true);
     MeListenClick(nullptr);
 }

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // TFoChat, message entry: the write area's Enter and change handlers, and showing what arrives.
 #include "chatwindow/ParlaneU.h"
+#include "client/ChatClient.h"
 #include "core/Ansi.h"
 #include "core/WireText.h"
-#include "net/ClientSocket.h"
 #include "protocol/ReceivedText.h"
 #include "protocol/WireProtocol.h"
 #include "server/ChatServer.h"
@@ -39,8 +39,7 @@ void TFoChat::MoWritKeyDown(int key, Qt::KeyboardModifiers)
         return;
     const QByteArray line = typedLine(MoWrit->toPlainText());
     if (FServerMode == ClientRole) {
-        if (SocketConnection *connection = ClieSock->connection(); connection && !line.isEmpty())
-            connection->sendText(line);
+        FClient->sendText(line);
         return;
     }
     FServer->SendServerLine(line);
@@ -54,8 +53,7 @@ void TFoChat::MoWritChange(QObject *)
     if (page.isEmpty())
         return;
     if (FServerMode == ClientRole) {
-        if (SocketConnection *connection = ClieSock->connection())
-            connection->sendText(page);
+        FClient->sendText(page);
         return;
     }
     FServer->SendPage(page);

@@ -2,11 +2,9 @@
 // TFoChat, composition: the controls, menu and sockets, create and destroy, window events.
 #include "chatwindow/ParlaneU.h"
 #include "chatwindow/DesignedControls.h"
+#include "client/ChatClient.h"
 #include "core/HandlerGuard.h"
 #include "files/AppTitle.h"
-#include "net/ClientSocket.h"
-#include "protocol/WireProtocol.h"
-#include "res/WebPage.h"
 #include "server/ChatServer.h"
 #include "settings/SettingsLocation.h"
 #include "widgets/Panel.h"
@@ -17,7 +15,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QTimer>
 
 namespace {
 // Held with Enter in the write area, they would keep the memo from breaking the line.
@@ -47,30 +44,21 @@ TFoChat::~TFoChat()
         FDestroyed = true;
         runHandler([this] { FormDestroy(this); });
     }
-    // The controls go before the server does: nothing it might still say reaches them.
+    // The controls go before the server and the client do: nothing they might still say
+    // reaches them.
     disconnect(FServer, nullptr, this, nullptr);
+    disconnect(FClient, nullptr, this, nullptr);
 }
 
 void TFoChat::createSockets()
 {
     // The server role's chat lives in its own object; the window shows what it tells.
     FServer = new ChatServer(this);
-    FServer->setWebPage(webPage(), webIcon());
     connectServer();
 
-    ClieSock = new ClientSocket(this);
-    ClieSock->setPort(ChatPort);
-    ClieSock->onLookup = [this](SocketConnection *socket) { ClieSockLookup(socket); };
-    ClieSock->onConnect = [this](SocketConnection *socket) { ClieSockConnect(socket); };
-    ClieSock->onDisconnect = [this](SocketConnection *socket) { ClieSockDisconnect(socket); };
-    ClieSock->onRead = [this](SocketConnection *socket) { ClieSockRead(socket); };
-    ClieSock->onError = [this](SocketConnection *socket, SocketErrorEvent event, int &code) {
-        ClieSockError(socket, event, code);
-    };
-    FHeldMessageWait = new QTimer(this);
-    FHeldMessageWait->setSingleShot(true);
-    FHeldMessageWait->setInterval(HeldMessageWaitMs);
-    connect(FHeldMessageWait, &QTimer::timeout, this, guarded([this] { HeldMessageWaited(); }));
+    // So does the client role's.
+    FClient = new ChatClient(this);
+    connectClient();
 }
 
 void TFoChat::FormCreate(QObject *)
@@ -90,7 +78,7 @@ void TFoChat::FormDestroy(QObject *)
 {
     SaveSettings();
     FServer->CloseServerPorts();
-    ClieSock->close();
+    FClient->Disconnect();
 }
 
 void TFoChat::SetProgramKind(ProgramKind kind)

@@ -2,10 +2,10 @@
 // The main window TFoChat: its controls, handlers and private state.
 #pragma once
 
-#include "protocol/ClientReading.h"
 #include "settings/ProgramKind.h"
 #include "settings/RoleSettings.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QMainWindow>
 #include <QMargins>
@@ -19,23 +19,20 @@ class QLabel;
 class QListWidget;
 class QMenu;
 class QPlainTextEdit;
-class QTimer;
+class ChatClient;
 class ChatServer;
-class ClientSocket;
 class IntervalTimer;
 class LessonTranscriptsDialog;
 class Panel;
 class PanelStatusBar;
-class SocketConnection;
 class SocketPeer;
 class SocketEndpoints;
 class SpeedButton;
 class SpokenNotice;
 class WindowFrame;
-enum class SocketErrorEvent;
 
-// The chat's main window: every control, the client's socket, the timer and the client's state;
-// the server role's chat is its ChatServer, which it shows.
+// The chat's main window: every control and the timer; the server role's chat is its ChatServer
+// and the client role's its ChatClient, which it shows.
 class TFoChat : public QMainWindow
 {
     Q_OBJECT
@@ -137,15 +134,12 @@ private:
     void SpBuConnectClick(QObject *sender);
     void ConnectToServer();
     void DisconnectFromServer();
-    void ClieSockLookup(SocketConnection *socket);
-    void ClieSockConnect(SocketConnection *socket);
-    void ClieSockDisconnect(SocketConnection *socket);
-    void ClieSockRead(SocketConnection *socket);
-    void ClieSockError(SocketConnection *socket, SocketErrorEvent event, int &errorCode);
-    // The messages of the server's reads in order; a message held back for its rest is taken
-    // as it stands once it has waited long enough.
-    void HandleServerMessages(const QList<ServerMessage> &messages);
-    void HeldMessageWaited();
+    // The client's news shown: its signals reach these.
+    void connectClient();
+    void ShowConnected(const QString &localAddress, const QString &serverAddress);
+    void ShowServerLine(const QByteArray &line);
+    void ShowServerDown(const QString &serverAddress);
+    void ShowConnectError(const QString &text);
 
     // Endpoint texts and local addresses
     QString LocalEndpointText(const SocketEndpoints &socket) const;
@@ -213,7 +207,8 @@ private:
 
     // The server role's chat: its ports, clients, lists, page mode, moderation and transcript.
     ChatServer *FServer = nullptr;
-    ClientSocket *ClieSock = nullptr;
+    // The client role's chat: its connection to the server and the reading of what comes.
+    ChatClient *FClient = nullptr;
     IntervalTimer *Timer = nullptr;
 
     QMenu *MeMode = nullptr;
@@ -285,9 +280,6 @@ private:
     // The outer size that the last FormResize saw.
     QSize FHandledSize;
     bool FArranging = false;
-    // The client's reading of the server's messages, and its wait for a held message's rest.
-    ServerReading FServerReading;
-    QTimer *FHeldMessageWait = nullptr;
     // The Lesson Transcripts window, once opened; it lives as long as the main window.
     LessonTranscriptsDialog *FTranscriptsWindow = nullptr;
     // The window's outer size, the frame included, as the sizes kept per role are.

@@ -25,16 +25,9 @@ LessonLineSink &lessonSink()
     return sink;
 }
 
-// Qt says these of a program without a display or runtime folder; they tell the teacher
-// nothing and would drown the lesson's lines.
-const char *const HarmlessQtMessages[] = {
-    "QStandardPaths: XDG_RUNTIME_DIR not set",
-    "QStandardPaths: runtime directory",
-    "This plugin does not support propagateSizeHints()",
-    "This plugin does not support raise()",
-    "This plugin does not support grabbing the keyboard",
-    // A browser peer that leaves in the middle of a request, or sends one we do not serve: a
-    // peer must not be able to write to the server's standard error at will.
+// Qt's HTTP server says these of a browser peer that leaves in the middle of a request, or sends
+// one we do not serve: a peer must not be able to write to the server's standard error at will.
+const char *const PeerCausedQtMessages[] = {
     "QIODevice::read (QTcpSocket): device not open",
     "QIODevice::peek (QTcpSocket): device not open",
     "WebSocket received but no slots connected",
@@ -43,8 +36,8 @@ const char *const HarmlessQtMessages[] = {
 void quietHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg) {
-        for (const char *harmless : HarmlessQtMessages) {
-            if (message.startsWith(QLatin1String(harmless)))
+        for (const char *peerCaused : PeerCausedQtMessages) {
+            if (message.startsWith(QLatin1String(peerCaused)))
                 return;
         }
     }

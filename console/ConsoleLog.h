@@ -37,6 +37,6 @@ using LessonLineSink =
     std::function<void(const QString &stamp, const QStringList &lines, const QString &sender)>;
 void setLessonLineSink(LessonLineSink sink);
 
-// Routes Qt's own messages: the known harmless ones of a program without a display are
+// Routes Qt's own messages: those a browser peer can make Qt's HTTP server say at will are
 // dropped, every other warning still goes to standard error.
 void installQuietQtMessages();

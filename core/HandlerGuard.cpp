@@ -23,3 +23,10 @@ void reportHandlerError(const QString &message)
 {
     currentSink(message);
 }
+
+QString errorBoxText(const QString &message)
+{
+    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
+        return message + QLatin1Char('.');
+    return message;
+}

@@ -12,6 +12,9 @@
 using HandlerErrorSink = void (*)(const QString &message);
 void setHandlerErrorSink(HandlerErrorSink sink);
 void reportHandlerError(const QString &message);
+// An error's text as the error box and the headless console show it: a full stop is added when
+// the last character sorts after ".".
+QString errorBoxText(const QString &message);
 
 // The boundary of an event handler: an error that leaves the handler skips the rest of it
 // and is shown in the error box; the program goes on.

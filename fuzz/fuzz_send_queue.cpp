@@ -110,6 +110,10 @@ struct QueueRun final : SocketConnectionOwner
     bool failed() const { return sendFailures > 0; }
 
     // An accepted connection is established from the start.
+    void closeConnection(SocketConnection *) override
+    {
+        fuzzCheckFailed("closed by the program", __FILE__, __LINE__);
+    }
     void connectionEstablished(SocketConnection *) override
     {
         fuzzCheckFailed("established again", __FILE__, __LINE__);

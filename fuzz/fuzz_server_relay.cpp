@@ -42,6 +42,7 @@ struct FakePeer : SocketPeer
     int remotePort() const override { return open ? port : 0; }
     bool connected() const override { return open; }
     void sendText(const QByteArray &bytes) override;
+    void close() override { open = false; }
 
     static QString dotted(const quint8 (&octets)[4])
     {

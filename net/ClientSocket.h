@@ -49,6 +49,7 @@ private:
     const ConnectionEvent &readEvent() const override { return onRead; }
     const ConnectionErrorEvent &errorEvent() const override { return onError; }
     void raiseDisconnect(SocketConnection *connection) override;
+    void closeConnection(SocketConnection *) override { close(); }
     void connectionEstablished(SocketConnection *connection) override;
     void transferFailed(SocketConnection *connection, SocketErrorEvent event, int code) override;
 

@@ -3,6 +3,7 @@
 #include "net/ServerSocket.h"
 #include "core/ChatError.h"
 #include "core/HandlerGuard.h"
+#include "net/AddressLimitRule.h"
 #include "net/KeepAlive.h"
 #include "net/ReadShare.h"
 
@@ -175,9 +176,8 @@ bool ServerSocket::acceptOne()
         throw ESocketError::forCall(code, QStringLiteral("setsockopt"));
     }
     const quint32 address = peer.sin_addr.s_addr;
-    if (FMaxClientsPerAddress > 0 &&
-        connectionsFrom(address) + (clientsElsewhere ? clientsElsewhere(address) : 0) >=
-            FMaxClientsPerAddress) {
+    if (addressLimitReached(FMaxClientsPerAddress, connectionsFrom(address),
+                            clientsElsewhere ? clientsElsewhere(address) : 0)) {
         refuseOverLimit(descriptor, peer);
         return true;
     }

@@ -43,7 +43,7 @@ public:
     // Closes one connection in order, as if its peer had left: its disconnect event runs, and
     // what it was sent before goes out ahead of the end of the stream (bytes still waiting in
     // its queue for a peer that does not read are dropped).
-    void closeConnection(SocketConnection *connection);
+    void closeConnection(SocketConnection *connection) override;
 
     // A connection stays listed for a while after it has closed: it is discarded from the event
     // queue, after what its disconnect handler posted has run.

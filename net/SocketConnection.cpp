@@ -337,6 +337,12 @@ QByteArray SocketConnection::receiveText()
     return text;
 }
 
+void SocketConnection::close()
+{
+    if (FOwner)
+        FOwner->closeConnection(this);
+}
+
 void SocketConnection::sendText(const QByteArray &bytes)
 {
     sendFrom(0, bytes);

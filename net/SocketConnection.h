@@ -46,6 +46,8 @@ public:
     // The share holds back reads while bytes are pending: the peer sends faster than its share.
     // Raised from the event loop, never inside a read.
     virtual void connectionSlowed(SocketConnection *) {}
+    // The program ends the connection in order, its disconnect event inside.
+    virtual void closeConnection(SocketConnection *connection) = 0;
 
 protected:
     ~SocketConnectionOwner() = default;
@@ -89,6 +91,8 @@ public:
     // message is never split by another, each origin's own order stays, and a quiet client's
     // line waits behind at most one message of each other origin, not behind a flood's backlog.
     void sendFrom(quint64 origin, const QByteArray &bytes) override;
+    // Its owner ends it in order; nothing once the owner has let it go.
+    void close() override;
     // Bytes waiting for the socket to take them.
     qint64 bytesToWrite() const { return FQueued; }
     // Every read is charged to this share; while it is spent the socket is not read, so the

@@ -20,6 +20,9 @@ public:
     virtual bool connected() const = 0;
     // Hands the bytes to the connection as one message; sends nothing when not connected.
     virtual void sendText(const QByteArray &bytes) = 0;
+    // Its server ends it in order: what was sent before goes out first, then its disconnect
+    // event runs inside the call. A browser is told that the teacher closed it.
+    virtual void close() = 0;
     // The same for a message that came from another client, named by its list order (0: the
     // server's own): a connection that queues serves its messages in turn with those of other
     // origins, so one client's flood does not hold back everyone else's lines.

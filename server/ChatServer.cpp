@@ -11,13 +11,16 @@
 #include "protocol/Moderation.h"
 #include "protocol/ServerRelay.h"
 #include "protocol/WireProtocol.h"
+#include "settings/ChatIni.h"
 #include "settings/LessonFolder.h"
 #include "settings/RoleSettings.h"
+#include "web/WebPage.h"
 #include "web/WebServer.h"
 
 ChatServer::ChatServer(QObject *parent) : QObject(parent), FMutes(std::make_unique<MuteList>())
 {
     createSockets();
+    setWebPage(webPage(), webIcon());
 }
 
 ChatServer::~ChatServer() = default;
@@ -61,6 +64,14 @@ void ChatServer::createSockets()
     ServSock->clientsElsewhere = [this](quint32 address) {
         return WebServ->connectionsFrom(address);
     };
+}
+
+void ChatServer::applySettings(const ServerSettings &settings)
+{
+    setKeepTranscripts(settings.keepTranscripts);
+    setMaxClientsPerAddress(settings.maxClientsPerAddress);
+    setWebPort(settings.webPort);
+    setShareRule(settings.shareRule);
 }
 
 void ChatServer::setMaxClientsPerAddress(int count)

@@ -16,6 +16,7 @@
 #include <memory>
 
 class MuteList;
+struct ServerSettings;
 class ServerPeers;
 class ServerSocket;
 class SocketConnection;
@@ -35,7 +36,8 @@ public:
     ~ChatServer() override;
 
     // From Chat.ini: the limit per address, the web port (0 serves no page), the share of each
-    // sending host and whether the lessons are kept.
+    // sending host and whether the lessons are kept; all of them at once, or one by one.
+    void applySettings(const ServerSettings &settings);
     void setMaxClientsPerAddress(int count);
     void setWebPort(quint16 port);
     quint16 webPort() const { return FWebPort; }

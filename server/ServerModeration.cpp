@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // ChatServer, moderation: muting by address, disconnecting, a line to one client.
 #include "console/ConsoleLog.h"
-#include "net/ServerSocket.h"
+#include "net/SocketPeer.h"
 #include "protocol/ConnectionList.h"
 #include "protocol/Moderation.h"
 #include "protocol/WireProtocol.h"
 #include "server/ChatServer.h"
-#include "web/WebServer.h"
-#include "web/WebSocketFrames.h"
 
 namespace {
 QString muteChangeText(MuteChange change, const QString &host)
@@ -44,11 +42,7 @@ void ChatServer::DisconnectClient(SocketPeer *client)
     consoleLog(text);
     // Its disconnect event runs inside: it leaves the list as a client that left does. A
     // browser's page is told why, and stays away until the student asks to connect again.
-    if (auto *connection = qobject_cast<SocketConnection *>(client))
-        ServSock->closeConnection(connection);
-    else
-        WebServ->closeConnection(client, WebSocketFrames::DisconnectedByTeacher,
-                                 WebSocketFrames::DisconnectedByTeacherReason);
+    client->close();
 }
 
 void ChatServer::SendLineToClient(SocketPeer *client, const QByteArray &line)

@@ -102,7 +102,7 @@ def keys(window_name, *sequence):
         subprocess.run(["xdotool", "key", "--clearmodifiers", key], check=False, timeout=WAIT_S)
         time.sleep(0.3)
         if opens_menu:
-            wait_for(lambda: shown_windows(window_name) > shown, 5)
+            wait_for(lambda: shown_windows(window_name) > shown, WAIT_S)
 
 
 def shown_windows(window_name):

@@ -125,7 +125,7 @@ def client_window(orca):
         keys("Server to connect to", "Return")
         said = orca.wait_to_say("Client is connected to server")
         check(said is not None, "Orca says the client's new status: %r" % said)
-        check(wait_for(lambda: focused(write), 5) is not None,
+        check(wait_for(lambda: focused(write), WAIT_S) is not None,
               "the write area has the focus once connected")
 
         # As netcat sends it: the line break brings an empty row, which Orca need not say.
@@ -169,7 +169,7 @@ def server_window(orca, server):
     keys("Tarquand", "alt+v", "w")
     app = server.app
     write = wait_for(lambda: find(app, "text", "Write Server-Line to all Clients:"), 10)
-    check(write is not None and wait_for(lambda: focused(write), 5) is not None,
+    check(write is not None and wait_for(lambda: focused(write), WAIT_S) is not None,
           "the server's write area has the focus")
     joined = student("127.0.0.4")
     said = orca.wait_to_say("connected to Client: 127.0.0.4")

@@ -3,6 +3,7 @@
 // WebSocket.
 #include "web/HttpGate.h"
 
+#include "core/HandlerGuard.h"
 #include "net/NetworkInterfaces.h"
 #include "web/HttpRequestHead.h"
 
@@ -30,14 +31,14 @@ void HttpGate::incomingConnection(qintptr descriptor)
     FWatched.insert(
         socket, Watched{host, socket->peerPort(), 0, deadline, QByteArray(), false, QByteArray()});
     // Connected before the HTTP server's own handler, so this counts every byte first.
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { countRead(socket); });
-    connect(socket, &QObject::destroyed, this, [this, socket] { forget(socket); });
+    connect(socket, &QTcpSocket::readyRead, this, guarded([this, socket] { countRead(socket); }));
+    connect(socket, &QObject::destroyed, this, guarded([this, socket] { forget(socket); }));
     // A browser that keeps the connection sends its next request once it has the answer.
-    connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] {
-        const auto watched = FWatched.find(socket);
-        if (watched != FWatched.end() && socket->bytesToWrite() == 0)
-            watched->headRead = false;
-    });
+    connect(socket, &QTcpSocket::bytesWritten, this, guarded([this, socket] {
+                const auto watched = FWatched.find(socket);
+                if (watched != FWatched.end() && socket->bytesToWrite() == 0)
+                    watched->headRead = false;
+            }));
     deadline->setSingleShot(true);
     connect(deadline, &QTimer::timeout, socket, &QTcpSocket::abort);
     deadline->start(FRequestTimeoutMs);
@@ -99,10 +100,10 @@ void HttpGate::closeAfterAnswer(QTcpSocket *socket)
 {
     // The routes answer at once, inside the read: once everything written has gone out, the
     // answer has.
-    connect(socket, &QTcpSocket::bytesWritten, socket, [socket] {
-        if (socket->bytesToWrite() == 0)
-            socket->disconnectFromHost();
-    });
+    connect(socket, &QTcpSocket::bytesWritten, socket, guarded([socket] {
+                if (socket->bytesToWrite() == 0)
+                    socket->disconnectFromHost();
+            }));
 }
 
 bool HttpGate::namesServer(QByteArrayView host) const

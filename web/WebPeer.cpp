@@ -3,12 +3,16 @@
 #include "web/WebPeer.h"
 #include "core/WireText.h"
 #include "net/SocketConnection.h"
+#include "web/WebServer.h"
 
 #include <QTimer>
 
-WebPeer::WebPeer(std::shared_ptr<SocketConnection> connection, qint64 maxMessageBytes)
-    : FConnection(std::move(connection)), FReader(maxMessageBytes), FDeadline(new QTimer(this))
+WebPeer::WebPeer(WebServer *server, std::shared_ptr<SocketConnection> connection,
+                 qint64 maxMessageBytes)
+    : FServer(server), FConnection(std::move(connection)), FReader(maxMessageBytes),
+      FDeadline(new QTimer(this))
 {
+    setParent(server);
     FDeadline->setSingleShot(true);
 }
 
@@ -32,6 +36,12 @@ QString WebPeer::remoteAddress() const
 int WebPeer::remotePort() const
 {
     return FConnected ? FConnection->remotePort() : 0;
+}
+
+void WebPeer::close()
+{
+    FServer->closeConnection(this, WebSocketFrames::DisconnectedByTeacher,
+                             WebSocketFrames::DisconnectedByTeacherReason);
 }
 
 qint64 WebPeer::bytesToWrite() const

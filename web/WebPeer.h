@@ -37,6 +37,8 @@ public:
     void sendText(const QByteArray &bytes) override;
     // The same, queued in turn with the messages of other origins (see SocketConnection).
     void sendFrom(quint64 origin, const QByteArray &bytes) override;
+    // Its server ends it with the close frame that tells the page that the teacher closed it.
+    void close() override;
     // Bytes waiting for the browser to take them.
     qint64 bytesToWrite() const;
     // The connection the WebSocket travels over.
@@ -45,10 +47,13 @@ public:
 private:
     friend class WebServer;
 
-    WebPeer(std::shared_ptr<SocketConnection> connection, qint64 maxMessageBytes);
+    // The server that made it owns it.
+    WebPeer(WebServer *server, std::shared_ptr<SocketConnection> connection,
+            qint64 maxMessageBytes);
     // Sends a control frame through the same queue as the chat's lines.
     void sendFrame(const QByteArray &frame);
 
+    WebServer *FServer;
     std::shared_ptr<SocketConnection> FConnection;
     WebSocketFrames::Reader FReader;
     // An unfinished message must be completed before it runs out.

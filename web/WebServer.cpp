@@ -4,6 +4,7 @@
 #include "core/ChatError.h"
 #include "core/HandlerGuard.h"
 #include "core/WireText.h"
+#include "net/AddressLimitRule.h"
 #include "net/KeepAlive.h"
 #include "net/ReadShare.h"
 #include "web/HttpGate.h"
@@ -264,15 +265,14 @@ void WebServer::admit(int descriptor, const QByteArray &buffered)
         throw ESocketError::forCall(code, QStringLiteral("setsockopt"));
     }
     const quint32 host = address.sin_addr.s_addr;
-    const bool refused = FMaxClientsPerAddress > 0 &&
-                         connectionsFrom(host) + (clientsElsewhere ? clientsElsewhere(host) : 0) >=
-                             FMaxClientsPerAddress;
+    const bool refused = addressLimitReached(FMaxClientsPerAddress, connectionsFrom(host),
+                                             clientsElsewhere ? clientsElsewhere(host) : 0);
     // Never listed when refused, so nothing that happens to it raises an event.
     const auto connection = SocketConnection::create(refused ? nullptr : this);
     if (FShares && !refused)
         connection->setShare(FShares->forHost(host));
     connection->adoptAccepted(descriptor, address);
-    auto *peer = new WebPeer(connection, MaxMessageBytes);
+    auto *peer = new WebPeer(this, connection, MaxMessageBytes);
     peer->FPeerAddress = host;
     if (refused) {
         raiseSocketEvent(onClientRefused, peer);
@@ -293,6 +293,12 @@ void WebServer::admit(int descriptor, const QByteArray &buffered)
     // What the browser sent right behind its upgrade.
     if (alive && kept && !buffered.isEmpty())
         framesArrived(peer, buffered);
+}
+
+void WebServer::closeConnection(SocketConnection *connection)
+{
+    if (WebPeer *peer = peerOf(connection))
+        peer->close();
 }
 
 WebPeer *WebServer::peerOf(SocketConnection *connection) const

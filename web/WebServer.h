@@ -125,6 +125,8 @@ private:
     void connectionFailed(SocketConnection *connection, SocketErrorEvent event, int code) override;
     void transferFailed(SocketConnection *connection, SocketErrorEvent event, int code) override;
     void connectionSlowed(SocketConnection *connection) override;
+    // A browser's own connection ends as the browser's peer does.
+    void closeConnection(SocketConnection *connection) override;
 
     QHttpServer *FHttp = nullptr;
     HttpGate *FGate = nullptr;

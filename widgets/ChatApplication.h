@@ -4,7 +4,7 @@
 
 #include <QApplication>
 
-class QSocketNotifier;
+class StopSignals;
 
 // The application object: the last boundary for errors that leave an event handler, and the
 // place where SIGINT and SIGTERM close the main window as its close button does.
@@ -23,5 +23,5 @@ private:
     void stopRequested();
 
     QWidget *FMainWindow = nullptr;
-    QSocketNotifier *FStopNotifier = nullptr;
+    StopSignals *FStopSignals = nullptr;
 };

@@ -96,14 +96,6 @@ void runBox(BoxKind kind, const QString &text, QWidget *parent,
     box.exec();
 }
 
-// A full stop is added when the last character sorts after ".".
-QString errorBoxText(const QString &message)
-{
-    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
-        return message + QLatin1Char('.');
-    return message;
-}
-
 } // namespace
 
 bool boxesAnswerThemselves()

@@ -194,6 +194,20 @@ void CommandLineTest::choosesDisplay_data()
     QTest::newRow("platform in the environment")
         << program << QStringList{"QT_QPA_PLATFORM=offscreen"} << ProgramKind::Switchable
         << DisplayChoice::AsAsked;
+    // The server on the offscreen platform is the server without a window.
+    QTest::newRow("server offscreen in the environment")
+        << program << QStringList{"QT_QPA_PLATFORM=offscreen", "DISPLAY=:0"}
+        << ProgramKind::ServerOnly << DisplayChoice::Headless;
+    QTest::newRow("server -platform offscreen")
+        << QStringList{"Tarquand", "-platform", "offscreen"} << QStringList{"DISPLAY=:0"}
+        << ProgramKind::ServerOnly << DisplayChoice::Headless;
+    QTest::newRow("server on another platform")
+        << program << QStringList{"QT_QPA_PLATFORM=xcb"} << ProgramKind::ServerOnly
+        << DisplayChoice::AsAsked;
+    QTest::newRow("the option wins over the environment")
+        << QStringList{"Tarquand", "-platform", "xcb"} << QStringList{"QT_QPA_PLATFORM=offscreen"}
+        << ProgramKind::ServerOnly << DisplayChoice::AsAsked;
+
     QTest::newRow("-platform") << QStringList{"Fendrake", "-platform", "vnc"} << none
                                << ProgramKind::Switchable << DisplayChoice::AsAsked;
     QTest::newRow("--platform") << QStringList{"Ombrelin", "--platform", "offscreen"} << none

@@ -29,6 +29,8 @@
 #include <unistd.h>
 #include <vector>
 
+Q_DECLARE_METATYPE(ServerStart::Platform)
+
 namespace {
 const QByteArray Off = "#EchoOfOf";
 
@@ -91,6 +93,7 @@ class ProgramTest : public StripTest
 private slots:
     void stopSignalEndsTheServerCleanly_data();
     void stopSignalEndsTheServerCleanly();
+    void chatIniComesBackAsRead();
     void consoleShowsTheLesson();
     void closedConsoleDoesNotStopTheServer();
     void stoppedConsoleDoesNotStopTheLesson();
@@ -104,19 +107,24 @@ private slots:
 void ProgramTest::stopSignalEndsTheServerCleanly_data()
 {
     QTest::addColumn<int>("signal");
-    QTest::addColumn<bool>("platformOption");
-    QTest::newRow("SIGTERM") << int(SIGTERM) << false;
-    QTest::newRow("SIGINT") << int(SIGINT) << false;
-    // Qt's own command-line options reach Qt: here the only way to a platform without display.
-    QTest::newRow("SIGTERM, started with -platform offscreen") << int(SIGTERM) << true;
+    QTest::addColumn<ServerStart::Platform>("platform");
+    QTest::newRow("SIGTERM") << int(SIGTERM) << ServerStart::Platform::OffscreenVariable;
+    QTest::newRow("SIGINT") << int(SIGINT) << ServerStart::Platform::OffscreenVariable;
+    // Qt's own command-line options reach the program: here the only way to no display.
+    QTest::newRow("SIGTERM, started with -platform offscreen")
+        << int(SIGTERM) << ServerStart::Platform::OffscreenOption;
+    // A program that made a window or asked for a platform would end here at once: Qt finds
+    // no display to open.
+    QTest::newRow("SIGTERM, no platform and no display")
+        << int(SIGTERM) << ServerStart::Platform::None;
 }
 
 void ProgramTest::stopSignalEndsTheServerCleanly()
 {
     QFETCH(int, signal);
-    QFETCH(bool, platformOption);
+    QFETCH(ServerStart::Platform, platform);
     ServerProgram server(QStringLiteral(SERVER_PROGRAM));
-    QVERIFY(server.start({0, platformOption}));
+    QVERIFY(server.start({0, platform}));
     auto client = connectWhenListening("127.0.0.2");
     QVERIFY(client);
     QCOMPARE(client->read(9), Off);
@@ -129,6 +137,31 @@ void ProgramTest::stopSignalEndsTheServerCleanly()
     QFile ini(server.filePath(QStringLiteral("Chat.ini")));
     QVERIFY(ini.open(QIODevice::ReadOnly));
     QVERIFY(ini.readAll().contains("PageEnabled=0"));
+}
+
+void ProgramTest::chatIniComesBackAsRead()
+{
+    ServerProgram first(QStringLiteral(SERVER_PROGRAM));
+    QVERIFY(first.start({0, ServerStart::Platform::None}));
+    QVERIFY(connectWhenListening("127.0.0.2"));
+    first.stop();
+    QByteArray ini = readBytes(first.filePath(QStringLiteral("Chat.ini")));
+    QVERIFY(ini.contains("[Server]"));
+    // The teacher's own values, a window size no window could take among them: without a
+    // window nothing is laid out, and the file comes back as it was.
+    ini.replace("ShowWrite=0", "ShowWrite=1").replace("BorderWidth=4", "BorderWidth=9");
+    const qsizetype width = ini.indexOf("WindowWidth=600", ini.indexOf("[Server]"));
+    QVERIFY(width > 0);
+    ini.replace(width, 15, "WindowWidth=120");
+    ini.append("; the room's note\r\n");
+
+    ServerProgram second(QStringLiteral(SERVER_PROGRAM));
+    writeBytes(second.filePath(QStringLiteral("Chat.ini")), ini);
+    QVERIFY(second.start({0, ServerStart::Platform::None}));
+    QVERIFY(connectWhenListening("127.0.0.2"));
+    second.stop();
+    QCOMPARE(second.process().exitCode(), 0);
+    QCOMPARE(readBytes(second.filePath(QStringLiteral("Chat.ini"))), ini);
 }
 
 void ProgramTest::consoleShowsTheLesson()
@@ -198,7 +231,7 @@ void ProgramTest::stoppedConsoleDoesNotStopTheLesson()
     ::fcntl(ends[1], F_SETPIPE_SZ, 4096);
     const auto closeReader = qScopeGuard([&] { ::close(ends[0]); });
     ServerProgram server(QStringLiteral(SERVER_PROGRAM));
-    QVERIFY(server.start({0, false, ends[1]}));
+    QVERIFY(server.start({0, ServerStart::Platform::OffscreenVariable, ends[1]}));
     ::close(ends[1]);
     auto a = connectWhenListening("127.0.0.2");
     QVERIFY(a);

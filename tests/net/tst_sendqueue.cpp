@@ -30,6 +30,7 @@ struct RecordingOwner final : SocketConnectionOwner
         reads[connection] += connection->receiveText();
     }
     void connectionClosedByPeer(SocketConnection *) override {}
+    void closeConnection(SocketConnection *) override {}
     void connectionFailed(SocketConnection *, SocketErrorEvent, int) override {}
     void transferFailed(SocketConnection *, SocketErrorEvent event, int code) override
     {

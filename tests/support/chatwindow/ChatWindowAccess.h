@@ -4,6 +4,7 @@
 
 #include "chatwindow/ParlaneU.h"
 #include "tests/support/chatwindow/ChatServerAccess.h"
+#include "tests/support/client/ChatClientAccess.h"
 
 #include <memory>
 #include <utility>
@@ -49,8 +50,25 @@ public:
     CHAT_SERVER_MEMBER(WMRefreshClients)
 #undef CHAT_SERVER_MEMBER
 
-    // Controls, sockets and the timer
-    CHAT_WINDOW_FIELD(ClieSock)
+    // The client role's chat, and its socket and handlers as the window's were.
+    ChatClient *client() const
+    {
+        return FWindow.FClient;
+    }
+#define CHAT_CLIENT_MEMBER(name)                                                                   \
+    template <typename... Arguments> decltype(auto) name(Arguments &&...arguments) const           \
+    {                                                                                              \
+        return access(client()).name(std::forward<Arguments>(arguments)...);                       \
+    }
+    CHAT_CLIENT_MEMBER(ClieSock)
+    CHAT_CLIENT_MEMBER(ClieSockConnect)
+    CHAT_CLIENT_MEMBER(ClieSockDisconnect)
+    CHAT_CLIENT_MEMBER(ClieSockError)
+    CHAT_CLIENT_MEMBER(ClieSockLookup)
+    CHAT_CLIENT_MEMBER(ClieSockRead)
+#undef CHAT_CLIENT_MEMBER
+
+    // Controls and the timer
     CHAT_WINDOW_FIELD(ClientArea)
     CHAT_WINDOW_FIELD(CoBxIPs)
     CHAT_WINDOW_FIELD(LaClie)
@@ -118,11 +136,6 @@ public:
     CHAT_WINDOW_METHOD(ArrangePanels)
     CHAT_WINDOW_METHOD(BorderColorClick)
     CHAT_WINDOW_METHOD(BorderWidthChange)
-    CHAT_WINDOW_METHOD(ClieSockConnect)
-    CHAT_WINDOW_METHOD(ClieSockDisconnect)
-    CHAT_WINDOW_METHOD(ClieSockError)
-    CHAT_WINDOW_METHOD(ClieSockLookup)
-    CHAT_WINDOW_METHOD(ClieSockRead)
     CHAT_WINDOW_METHOD(ConnectToServer)
     CHAT_WINDOW_METHOD(DisconnectFromServer)
     CHAT_WINDOW_METHOD(DrawListenFrame)

@@ -29,12 +29,17 @@ bool ServerProgram::start(ServerStart how)
         return false;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     QStringList arguments;
-    if (how.platformOption) {
-        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-            environment.remove(QString::fromLatin1(name));
-        arguments = QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen")};
-    } else {
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(QString::fromLatin1(name));
+    switch (how.platform) {
+    case ServerStart::Platform::OffscreenVariable:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        break;
+    case ServerStart::Platform::OffscreenOption:
+        arguments = QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen")};
+        break;
+    case ServerStart::Platform::None:
+        break;
     }
     FProcess.setProcessEnvironment(environment);
     FProcess.setWorkingDirectory(FFolder.path());

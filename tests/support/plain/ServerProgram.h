@@ -13,15 +13,24 @@ struct ServerStart
 {
     // The soft and hard limit of open files; 0 keeps the test's own.
     int fileLimit = 0;
-    // Headless by Qt's own command-line option instead of the environment.
-    bool platformOption = false;
+    // How it is told that no display is there.
+    enum class Platform
+    {
+        // QT_QPA_PLATFORM=offscreen in the environment.
+        OffscreenVariable,
+        // Qt's own command-line option, -platform offscreen.
+        OffscreenOption,
+        // No platform and no display at all, as under a service manager.
+        None
+    };
+    Platform platform = Platform::OffscreenVariable;
     // A descriptor that becomes the program's standard output (the write end of a pipe the
     // test reads, or stops reading); -1 for the process's own channel.
     int standardOutput = -1;
 };
 
 // The built server program, copied into a temporary folder (so its Chat.ini is written there)
-// and started on the offscreen platform, as a teacher runs it without a display.
+// and started without a display, as a teacher runs it on a machine without one.
 class ServerProgram
 {
 public:

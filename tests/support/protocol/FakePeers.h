@@ -30,6 +30,7 @@ struct FakePeer : SocketPeer
         if (isConnected && !bytes.isEmpty())
             received.append(bytes);
     }
+    void close() override { isConnected = false; }
 };
 
 // The server's list; an entry set to null has been discarded.

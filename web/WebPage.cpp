@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The chat page and the icon that the web port serves to browsers.
-#include "res/WebPage.h"
+#include "web/WebPage.h"
 
 #include <QFile>
 #include <QList>
