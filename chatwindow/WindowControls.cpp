@@ -111,7 +111,7 @@ void TFoChat::createControls()
     CoBxIPs->setGeometry(Designed.CoBxIPs.geometry);
     setWidgetColor(CoBxIPs, colors.color(Designed.CoBxIPs.color));
     // While browsers may join, the box tells the page's address at the address it shows.
-    connect(CoBxIPs, &QComboBox::currentIndexChanged, this, [this] { ShowWebPageTip(); });
+    connect(CoBxIPs, &QComboBox::currentIndexChanged, this, guarded([this] { ShowWebPageTip(); }));
     LaIP = newCaption(PaObenMi, QString::fromLatin1(Designed.LaIP.caption));
     LaIP->move(Designed.LaIP.position);
     LaIP->adjustSize();

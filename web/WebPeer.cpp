@@ -8,12 +8,13 @@
 #include <QTimer>
 
 WebPeer::WebPeer(WebServer *server, std::shared_ptr<SocketConnection> connection,
-                 qint64 maxMessageBytes)
+                 qint64 maxMessageBytes, quint32 host)
     : FServer(server), FConnection(std::move(connection)), FReader(maxMessageBytes),
-      FDeadline(new QTimer(this))
+      FDeadline(new QTimer(this)), FPeerAddress(host)
 {
     setParent(server);
     FDeadline->setSingleShot(true);
+    connect(FDeadline, &QTimer::timeout, this, &WebPeer::messageOverdue);
 }
 
 WebPeer::~WebPeer() = default;
@@ -42,6 +43,30 @@ void WebPeer::close()
 {
     FServer->closeConnection(this, WebSocketFrames::DisconnectedByTeacher,
                              WebSocketFrames::DisconnectedByTeacherReason);
+}
+
+void WebPeer::readFrames(const QByteArray &bytes, QList<WebSocketFrames::Event> &events)
+{
+    FReader.feed(bytes, events);
+}
+
+void WebPeer::followMessageDeadline(int timeoutMs)
+{
+    if (!FReader.midMessage())
+        FDeadline->stop();
+    else if (!FDeadline->isActive())
+        FDeadline->start(timeoutMs);
+}
+
+void WebPeer::restartMessageDeadline(int timeoutMs)
+{
+    FDeadline->start(timeoutMs);
+}
+
+void WebPeer::markClosed()
+{
+    FConnected = false;
+    FDeadline->stop();
 }
 
 qint64 WebPeer::bytesToWrite() const

@@ -6,6 +6,7 @@
 #include "web/WebSocketFrames.h"
 
 #include <QByteArray>
+#include <QList>
 #include <memory>
 
 class QTimer;
@@ -44,14 +45,29 @@ public:
     // The connection the WebSocket travels over.
     const SocketConnection &socket() const { return *FConnection; }
 
+signals:
+    // An unfinished message was not completed in time.
+    void messageOverdue();
+
 private:
+    // Its server makes, reads, closes and discards it; each through the calls below.
     friend class WebServer;
 
-    // The server that made it owns it.
-    WebPeer(WebServer *server, std::shared_ptr<SocketConnection> connection,
-            qint64 maxMessageBytes);
+    // The server that made it owns it; host in network byte order.
+    WebPeer(WebServer *server, std::shared_ptr<SocketConnection> connection, qint64 maxMessageBytes,
+            quint32 host);
     // Sends a control frame through the same queue as the chat's lines.
     void sendFrame(const QByteArray &frame);
+    SocketConnection &connection() const { return *FConnection; }
+    // Reads the frames that bytes complete.
+    void readFrames(const QByteArray &bytes, QList<WebSocketFrames::Event> &events);
+    bool midMessage() const { return FReader.midMessage(); }
+    // An unfinished message runs out timeoutMs after its first part; a finished one has no
+    // deadline. Restarted, the deadline counts anew.
+    void followMessageDeadline(int timeoutMs);
+    void restartMessageDeadline(int timeoutMs);
+    // No longer connected (refused, given up or discarded): no deadline runs.
+    void markClosed();
 
     WebServer *FServer;
     std::shared_ptr<SocketConnection> FConnection;
@@ -59,5 +75,5 @@ private:
     // An unfinished message must be completed before it runs out.
     QTimer *FDeadline;
     bool FConnected = true;
-    quint32 FPeerAddress = 0; // network byte order
+    quint32 FPeerAddress; // network byte order
 };

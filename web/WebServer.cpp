@@ -166,9 +166,8 @@ void WebServer::close()
     FGate->dropAll();
     const QList<WebPeer *> peers = std::exchange(FPeers, {});
     for (WebPeer *peer : peers) {
-        peer->FConnected = false;
-        peer->FDeadline->stop();
-        peer->FConnection->release();
+        peer->markClosed();
+        peer->connection().release();
         peer->deleteLater();
     }
 }
@@ -272,18 +271,16 @@ void WebServer::admit(int descriptor, const QByteArray &buffered)
     if (FShares && !refused)
         connection->setShare(FShares->forHost(host));
     connection->adoptAccepted(descriptor, address);
-    auto *peer = new WebPeer(this, connection, MaxMessageBytes);
-    peer->FPeerAddress = host;
+    auto *peer = new WebPeer(this, connection, MaxMessageBytes, host);
     if (refused) {
         raiseSocketEvent(onClientRefused, peer);
         closeInOrder(peer, WebSocketFrames::TooManyFromAddress,
                      WebSocketFrames::TooManyFromAddressReason);
-        peer->FConnected = false;
+        peer->markClosed();
         peer->deleteLater();
         return;
     }
-    connect(peer->FDeadline, &QTimer::timeout, this,
-            guarded([this, peer] { deadlinePassed(peer); }));
+    connect(peer, &WebPeer::messageOverdue, this, guarded([this, peer] { deadlinePassed(peer); }));
     FPeers.append(peer);
     QPointer<WebServer> alive(this);
     QPointer<WebPeer> kept(peer);
@@ -304,7 +301,7 @@ void WebServer::closeConnection(SocketConnection *connection)
 WebPeer *WebServer::peerOf(SocketConnection *connection) const
 {
     for (WebPeer *peer : FPeers) {
-        if (peer->FConnection.get() == connection)
+        if (&peer->connection() == connection)
             return peer;
     }
     return nullptr;
@@ -322,7 +319,7 @@ void WebServer::framesArrived(WebPeer *peer, const QByteArray &bytes)
 {
     using WebSocketFrames::Event;
     QList<Event> events;
-    peer->FReader.feed(bytes, events);
+    peer->readFrames(bytes, events);
     QPointer<WebServer> alive(this);
     QPointer<WebPeer> kept(peer);
     QByteArray joined;
@@ -374,10 +371,7 @@ void WebServer::framesArrived(WebPeer *peer, const QByteArray &bytes)
     deliver(peer, joined);
     if (!alive || !kept || !peer->connected())
         return;
-    if (!peer->FReader.midMessage())
-        peer->FDeadline->stop();
-    else if (!peer->FDeadline->isActive())
-        peer->FDeadline->start(FMessageTimeoutMs);
+    peer->followMessageDeadline(FMessageTimeoutMs);
 }
 
 void WebServer::deliver(WebPeer *peer, QByteArray &joined)
@@ -389,12 +383,12 @@ void WebServer::deliver(WebPeer *peer, QByteArray &joined)
 
 void WebServer::deadlinePassed(WebPeer *peer)
 {
-    if (!peer->connected() || !peer->FReader.midMessage())
+    if (!peer->connected() || !peer->midMessage())
         return;
     // Bytes that wait unread are held back by the server (the share), not by the browser: the
     // time counts again once they have been read.
-    if (peer->FConnection->bytesPending()) {
-        peer->FDeadline->start(FMessageTimeoutMs);
+    if (peer->connection().bytesPending()) {
+        peer->restartMessageDeadline(FMessageTimeoutMs);
         return;
     }
     peerBroke(peer, WebSocketFrames::PolicyViolated, ETIMEDOUT);
@@ -455,12 +449,12 @@ void WebServer::closeConnection(SocketPeer *peer, quint16 code, QByteArrayView r
 void WebServer::closeInOrder(WebPeer *peer, quint16 code, QByteArrayView reason)
 {
     peer->sendFrame(WebSocketFrames::closeFrame(code, reason));
-    peer->FConnection->shutDownInOrder();
+    peer->connection().shutDownInOrder();
 }
 
 void WebServer::raiseDisconnect(WebPeer *peer)
 {
-    if (!peer->connected() || !listed(peer) || !peer->FConnection->beginDisconnect())
+    if (!peer->connected() || !listed(peer) || !peer->connection().beginDisconnect())
         return;
     QPointer<WebServer> alive(this);
     QPointer<WebPeer> kept(peer);
@@ -471,9 +465,8 @@ void WebServer::raiseDisconnect(WebPeer *peer)
 
 void WebServer::discard(WebPeer *peer)
 {
-    peer->FConnected = false;
-    peer->FDeadline->stop();
-    peer->FConnection->release();
+    peer->markClosed();
+    peer->connection().release();
     FPeers.removeOne(peer);
     // Events of it may still be queued; they find it closed.
     peer->deleteLater();

@@ -97,8 +97,6 @@ public:
     PeerEvent onClientSlowed;
 
 private:
-    friend class WebPeer;
-
     void webSocketsArrived();
     void takeWebSocket(std::unique_ptr<QWebSocket> socket);
     // Takes the connection from Qt once the upgrade's answer has gone out: a descriptor of our
