@@ -3,20 +3,17 @@
 #include "app/ProgramShell.h"
 #include "app/CommandLine.h"
 #include "chatwindow/ParlaneU.h"
-#include "console/ConsoleInput.h"
 #include "console/ConsoleLog.h"
 #include "core/HandlerGuard.h"
 #include "headless/ConsoleApplication.h"
 #include "headless/HeadlessServer.h"
 #include "net/SocketLayer.h"
 #include "res/ChatAni.h"
-#include "serverconsole/ConsoleGreeting.h"
-#include "serverconsole/ServerConsole.h"
+#include "serverconsole/ConsoleSession.h"
 #include "widgets/ChatApplication.h"
 
 #include <QGuiApplication>
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 // Each program's desktop entry, by which desktops match its windows to the menu entry.
@@ -34,40 +31,13 @@ QString desktopFileName(ProgramKind kind)
 }
 
 // Answers --help, --version and mistaken options before any window system is needed.
-bool answeredCommandLine(int argc, char **argv, ProgramKind kind, int &exitCode)
+bool answeredCommandLine(const QStringList &arguments, ProgramKind kind, int &exitCode)
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
     const CommandLineAnswer answer = answerCommandLine(arguments, kind);
     std::fputs(answer.standardOutput.toLocal8Bit().constData(), stdout);
     std::fputs(answer.standardError.toLocal8Bit().constData(), stderr);
     exitCode = answer.exitCode;
     return !answer.run;
-}
-
-// Without a display the server runs headless as the run script starts it; the programs with
-// windows say that they need one, rather than letting Qt abort.
-bool answeredNoDisplay(int argc, char **argv, ProgramKind kind, int &exitCode)
-{
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    if (chooseDisplay(arguments, QProcessEnvironment::systemEnvironment(), kind) !=
-        DisplayChoice::NoDisplay)
-        return false;
-    std::fputs(noDisplayText(arguments.front()).toLocal8Bit().constData(), stderr);
-    exitCode = 1;
-    return true;
-}
-
-bool runsHeadless(int argc, char **argv, ProgramKind kind)
-{
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    return chooseDisplay(arguments, QProcessEnvironment::systemEnvironment(), kind) ==
-           DisplayChoice::Headless;
 }
 
 // The server without a window: no platform, no widget; the lesson on standard output.
@@ -89,12 +59,22 @@ int runHeadlessServer(int argc, char **argv)
 
 int runChatProgram(int argc, char **argv, ProgramKind kind)
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
     int exitCode = 0;
-    if (answeredCommandLine(argc, argv, kind, exitCode) ||
-        answeredNoDisplay(argc, argv, kind, exitCode))
+    if (answeredCommandLine(arguments, kind, exitCode))
         return exitCode;
+    // Without a display the server runs headless; the programs with windows say that they need
+    // one, rather than letting Qt abort.
+    const DisplayChoice display =
+        chooseDisplay(arguments, QProcessEnvironment::systemEnvironment(), kind);
+    if (display == DisplayChoice::NoDisplay) {
+        std::fputs(noDisplayText(arguments.front()).toLocal8Bit().constData(), stderr);
+        return 1;
+    }
     installQuietQtMessages();
-    if (runsHeadless(argc, argv, kind))
+    if (display == DisplayChoice::Headless)
         return runHeadlessServer(argc, argv);
     QGuiApplication::setDesktopFileName(desktopFileName(kind));
     ChatApplication application(argc, argv);
@@ -107,20 +87,13 @@ int runChatProgram(int argc, char **argv, ProgramKind kind)
         TFoChat window;
         runHandler([&] { window.SetProgramKind(kind); });
         // The teacher's lines and commands come from standard input while the server runs.
-        ServerConsole console(window.chatServer());
-        std::unique_ptr<ConsoleInput> input;
-        if (consoleLogEnabled()) {
-            consoleLog(consoleGreeting(window.localAddressTexts()));
-            input = std::make_unique<ConsoleInput>(STDIN_FILENO);
-            input->onLine = [&console](const QByteArray &line) {
-                console.consoleLine(QString::fromLocal8Bit(line));
-            };
-        }
+        ConsoleSession console(window.chatServer());
+        if (consoleLogEnabled())
+            console.open(window.localAddressTexts());
         application.closeOnStopSignals(&window);
         window.show();
         application.exec();
-        if (consoleLogEnabled())
-            consoleLog(serverStoppedText(console.connectedClientCount()));
+        console.close();
     }
     endConsoleLog();
     ChatAniEnd();

@@ -1,21 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The server without any window: the chat server, the teacher's console, Chat.ini.
 #include "headless/HeadlessServer.h"
-#include "console/ConsoleInput.h"
 #include "console/ConsoleLog.h"
 #include "core/HandlerGuard.h"
 #include "protocol/LocalAddresses.h"
 #include "server/ChatServer.h"
-#include "serverconsole/ConsoleGreeting.h"
-#include "serverconsole/ServerConsole.h"
+#include "serverconsole/ConsoleSession.h"
 #include "settings/ChatIni.h"
 #include "settings/SettingsLocation.h"
 
-#include <unistd.h>
-
 HeadlessServer::HeadlessServer(QObject *parent)
     : QObject(parent), FServer(new ChatServer(this)),
-      FConsole(std::make_unique<ServerConsole>(*FServer))
+      FConsole(std::make_unique<ConsoleSession>(*FServer))
 {
     // A client connection's error, which a window shows in a box, is a console line.
     connect(FServer, &ChatServer::errorReported, this,
@@ -40,11 +36,7 @@ void HeadlessServer::start()
     FServer->SetPageMode(false);
     QMetaObject::invokeMethod(
         this, [this] { runHandler([this] { WMAutoListen(); }); }, Qt::QueuedConnection);
-    consoleLog(consoleGreeting(FLocalAddresses));
-    FInput = new ConsoleInput(STDIN_FILENO, this);
-    FInput->onLine = [this](const QByteArray &line) {
-        FConsole->consoleLine(QString::fromLocal8Bit(line));
-    };
+    FConsole->open(FLocalAddresses);
 }
 
 void HeadlessServer::stop()
@@ -52,9 +44,7 @@ void HeadlessServer::stop()
     if (!FStarted || FStopped)
         return;
     FStopped = true;
-    delete FInput;
-    FInput = nullptr;
-    consoleLog(serverStoppedText(FConsole->connectedClientCount()));
+    FConsole->close();
     runHandler([this] { SaveSettings(); });
     FServer->CloseServerPorts();
 }

@@ -10,8 +10,7 @@
 #include <memory>
 
 class ChatServer;
-class ConsoleInput;
-class ServerConsole;
+class ConsoleSession;
 
 // A lesson served from a terminal or a service manager: the chat server, the teacher's lines
 // and commands from standard input, the lesson on standard output, Chat.ini read at the start
@@ -39,8 +38,7 @@ private:
     void SaveSettings();
 
     ChatServer *FServer = nullptr;
-    std::unique_ptr<ServerConsole> FConsole;
-    ConsoleInput *FInput = nullptr;
+    std::unique_ptr<ConsoleSession> FConsole;
     QString FIniFileName;
     // The view options read, written back unchanged: the console has no view.
     ServerViewOptions FView;

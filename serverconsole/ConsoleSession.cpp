@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The console's first and last words: where the clients connect and how to stop, how many were
-// there.
-#include "serverconsole/ConsoleGreeting.h"
+// The teacher's console for one run: the greeting, the lines typed, the last line.
+#include "serverconsole/ConsoleSession.h"
+#include "console/ConsoleInput.h"
+#include "console/ConsoleLog.h"
 #include "files/AppTitle.h"
 #include "protocol/ConsoleCommand.h"
 #include "protocol/WireProtocol.h"
 
+#include <unistd.h>
+
+namespace {
 QString consoleGreeting(const QStringList &addresses)
 {
     // The browsers' pages are told by the web port once it listens, in the lesson's transcript
@@ -26,4 +30,28 @@ QString serverStoppedText(int clients)
     return QStringLiteral("Server stopped; %1 connected.")
         .arg(clients == 1 ? QStringLiteral("1 client was")
                           : QStringLiteral("%1 clients were").arg(clients));
+}
+} // namespace
+
+ConsoleSession::ConsoleSession(ChatServer &server) : FConsole(server) {}
+
+ConsoleSession::~ConsoleSession() = default;
+
+void ConsoleSession::open(const QStringList &addresses)
+{
+    if (FInput)
+        return;
+    consoleLog(consoleGreeting(addresses));
+    FInput = std::make_unique<ConsoleInput>(STDIN_FILENO);
+    FInput->onLine = [this](const QByteArray &line) {
+        FConsole.consoleLine(QString::fromLocal8Bit(line));
+    };
+}
+
+void ConsoleSession::close()
+{
+    if (!FInput)
+        return;
+    FInput.reset();
+    consoleLog(serverStoppedText(FConsole.connectedClientCount()));
 }
