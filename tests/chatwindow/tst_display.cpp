@@ -62,6 +62,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -273,6 +274,31 @@ bool rightClickRow(QListWidget *list, int row)
                               QString::number(at.x()), QString::number(at.y()),
                               QStringLiteral("click"), QStringLiteral("3")}) == 0;
 }
+
+// A listening server window on the display with two raw clients, from 127.0.0.2 and 127.0.0.3,
+// in its list; every box it would show is recorded.
+struct ServerWithTwoClients
+{
+    QTemporaryDir folder;
+    BoxRecorder boxes;
+    std::unique_ptr<TFoChat> server;
+    std::unique_ptr<RawClient> a;
+    std::unique_ptr<RawClient> b;
+    QListWidget *list = nullptr;
+
+    // False when the window did not show, listen or list both clients.
+    bool start()
+    {
+        server = startChatWindow(ProgramKind::ServerOnly, folder.path(), "Tarquand");
+        if (!showFramed(server.get()) ||
+            !QTest::qWaitFor([this] { return inside(*server).ServSock()->active(); }))
+            return false;
+        a = connectRawClient("127.0.0.2");
+        b = connectRawClient("127.0.0.3");
+        list = inside(*server).LiBxClie();
+        return a && b && QTest::qWaitFor([this] { return list->count() == 2; });
+    }
+};
 
 // Points XDG_DATA_HOME at a folder of the test's own while it lives.
 struct DataHome
@@ -1003,16 +1029,10 @@ void DisplayTest::windowBehindAsksForAttentionForLines()
 
 void DisplayTest::clientListMenuMutesAndUnmutes()
 {
-    QTemporaryDir folder;
-    BoxRecorder boxes;
-    auto server = startChatWindow(ProgramKind::ServerOnly, folder.path(), "Tarquand");
-    TFoChat &s = *server;
-    QVERIFY(showFramed(&s));
-    QTRY_VERIFY(inside(s).ServSock()->active());
-    auto a = connectRawClient("127.0.0.2");
-    auto b = connectRawClient("127.0.0.3");
-    QListWidget *list = inside(s).LiBxClie();
-    QTRY_COMPARE(list->count(), 2);
+    ServerWithTwoClients lesson;
+    QVERIFY(lesson.start());
+    TFoChat &s = *lesson.server;
+    const auto &[a, b, list, boxes] = std::tie(lesson.a, lesson.b, lesson.list, lesson.boxes);
     readUntil(*b, "127.000.000.003");
 
     // A real right click selects the entry under the mouse and opens the menu.
@@ -1055,16 +1075,10 @@ void DisplayTest::clientListMenuMutesAndUnmutes()
 
 void DisplayTest::clientListMenuDisconnectsAndLineToOne()
 {
-    QTemporaryDir folder;
-    BoxRecorder boxes;
-    auto server = startChatWindow(ProgramKind::ServerOnly, folder.path(), "Tarquand");
-    TFoChat &s = *server;
-    QVERIFY(showFramed(&s));
-    QTRY_VERIFY(inside(s).ServSock()->active());
-    auto a = connectRawClient("127.0.0.2");
-    auto b = connectRawClient("127.0.0.3");
-    QListWidget *list = inside(s).LiBxClie();
-    QTRY_COMPARE(list->count(), 2);
+    ServerWithTwoClients lesson;
+    QVERIFY(lesson.start());
+    TFoChat &s = *lesson.server;
+    const auto &[a, b, list, boxes] = std::tie(lesson.a, lesson.b, lesson.list, lesson.boxes);
     readUntil(*a, "127.000.000.003");
     readUntil(*b, "127.000.000.003");
 
@@ -1108,16 +1122,10 @@ void DisplayTest::clientListMenuDisconnectsAndLineToOne()
 
 void DisplayTest::clientListMenuMutesAllWithANewcomer()
 {
-    QTemporaryDir folder;
-    BoxRecorder boxes;
-    auto server = startChatWindow(ProgramKind::ServerOnly, folder.path(), "Tarquand");
-    TFoChat &s = *server;
-    QVERIFY(showFramed(&s));
-    QTRY_VERIFY(inside(s).ServSock()->active());
-    auto a = connectRawClient("127.0.0.2");
-    auto b = connectRawClient("127.0.0.3");
-    QListWidget *list = inside(s).LiBxClie();
-    QTRY_COMPARE(list->count(), 2);
+    ServerWithTwoClients lesson;
+    QVERIFY(lesson.start());
+    TFoChat &s = *lesson.server;
+    const auto &[a, b, list, boxes] = std::tie(lesson.a, lesson.b, lesson.list, lesson.boxes);
 
     MenuSeen seen;
     whenMenuOpens(seen, Qt::Key_A);
